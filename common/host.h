@@ -1,0 +1,44 @@
+// The part of the host's extension interface that the plug-ins use.
+// Declared here so that the plug-ins build without the host's own headers;
+// the same declarations serve the stand-in host used by the tests.
+#ifndef HOST_H
+#define HOST_H
+
+#include <stddef.h>
+
+// The host's size type: unsigned 64-bit on every platform we build for.
+typedef size_t mwSize;
+
+typedef struct mxArray_tag mxArray;
+
+enum { mxREAL = 0 };
+
+#ifdef _WIN32
+// On Windows the 64-bit size interface has its own names in libmx.dll.
+#define mxGetNumberOfDimensions mxGetNumberOfDimensions_730
+#define mxGetDimensions mxGetDimensions_730
+#define mxCreateDoubleMatrix mxCreateDoubleMatrix_730
+#ifdef HOST_BUILD
+#define HOST_API __declspec(dllexport)
+#else
+#define HOST_API __declspec(dllimport)
+#endif
+#define MEX_EXPORT __declspec(dllexport)
+#else
+#define HOST_API __attribute__((visibility("default")))
+#define MEX_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" {
+HOST_API double* mxGetPr(const mxArray* a);
+HOST_API mwSize mxGetNumberOfDimensions(const mxArray* a);
+HOST_API const mwSize* mxGetDimensions(const mxArray* a);
+HOST_API mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, int flag);
+HOST_API void mxDestroyArray(mxArray* a);
+HOST_API bool mxIsDouble(const mxArray* a);
+HOST_API bool mxIsComplex(const mxArray* a);
+HOST_API bool mxIsSparse(const mxArray* a);
+HOST_API int mexPrintf(const char* text, ...);
+}
+
+#endif

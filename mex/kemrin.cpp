@@ -1,0 +1,66 @@
+// Y = kemrin(XAX1, CXC2, rhs): solves the block-diagonal system whose q1*q2
+// blocks are assembled from XAX1 and the columns of CXC2, as an
+// (rx1*q1) x q2 matrix.
+#include "../common/host.h"
+#include "../common/shape.h"
+#include "../common/sizes.h"
+#include "../kernels/kemrin_kernel.h"
+
+extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
+                                       const mxArray* prhs[])
+{
+    (void)nlhs;
+    if (nrhs < 3) {
+        mexPrintf("Specify at least XAX1,CXC2, rhs\n");
+        return;
+    }
+
+    mwSize d[3];
+    const double *xax1, *cxc2, *rhs;
+
+    if (!read_operand(prhs[0], "XAX1 is not a real full double array!\n",
+                      "XAX1 has more than three dimensions!\n", d, &xax1))
+        return;
+    const mwSize rx1 = d[0], rc1 = d[2];
+    if (d[1] != rx1) {
+        mexPrintf("XAX1 is not square!\n");
+        return;
+    }
+
+    if (!read_operand(prhs[1], "CXC2 is not a real full double array!\n",
+                      "CXC2 has more than three dimensions!\n", d, &cxc2))
+        return;
+    if (d[0] != rc1) {
+        mexPrintf("rc1 in XAX1 and C are not consistent!\n");
+        return;
+    }
+    const mwSize q1 = d[1], q2 = d[2];
+
+    if (!read_operand(prhs[2], "rhs is not a real full double array!\n",
+                      "rhs has more than three dimensions!\n", d, &rhs))
+        return;
+    // Element counts are compared exactly; a count too large to form cannot
+    // be that of an array in memory, so it never matches.
+    mwSize have, need;
+    bool hfit = mulfit3(d[0], d[1], d[2], &have);
+    bool nfit = mulfit3(rx1, q1, q2, &need);
+    if (!hfit || !nfit || have != need) {
+        mexPrintf("RHS size is not consistent!\n");
+        return;
+    }
+
+    if (!kemrin_fits(rx1, q1, q2)) {
+        mexPrintf("XAX1, CXC2 and rhs are too large!\n");
+        return;
+    }
+
+    mxArray* given = plhs[0];
+    plhs[0] = mxCreateDoubleMatrix(rx1 * q1, q2, mxREAL);
+    double* y = mxGetPr(plhs[0]);
+
+    if (kemrin_kernel(xax1, cxc2, rhs, rx1, rc1, q1, q2, y) != 0) {
+        mxDestroyArray(plhs[0]);
+        plhs[0] = given;
+        mexPrintf("Out of memory in kemrin!\n");
+    }
+}

@@ -1,0 +1,68 @@
+// Y = tarvel(XAX1, C, x): the projection of an operator held as chained
+// three-way arrays onto the basis x, as an (rx2*rx2) x rc2 matrix.
+#include <string.h>
+
+#include "../common/host.h"
+#include "../common/shape.h"
+#include "../kernels/tarvel_kernel.h"
+
+extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
+                                       const mxArray* prhs[])
+{
+    (void)nlhs;
+    if (nrhs < 3) {
+        mexPrintf("Specify at least XAX1,C,x\n");
+        return;
+    }
+
+    mwSize d[3];
+    const double *xax1, *c, *x;
+
+    if (!read_operand(prhs[0], "XAX1 is not a real full double array!\n",
+                      "XAX1 has more than three dimensions!\n", d, &xax1))
+        return;
+    const mwSize rx1 = d[0], rc1 = d[2];
+    if (d[1] != rx1) {
+        mexPrintf("XAX1 is not square!\n");
+        return;
+    }
+
+    if (!read_operand(prhs[1], "C is not a real full double array!\n",
+                      "C has more than three dimensions!\n", d, &c))
+        return;
+    if (d[0] != rc1) {
+        mexPrintf("rc1 in XAX1 and C are not consistent!\n");
+        return;
+    }
+    const mwSize n = d[1], rc2 = d[2];
+
+    if (!read_operand(prhs[2], "x is not a real full double array!\n",
+                      "x has more than three dimensions!\n", d, &x))
+        return;
+    if (d[0] != rx1) {
+        mexPrintf("rx1 in XAX1 and x are not consistent!\n");
+        return;
+    }
+    if (d[1] != n) {
+        mexPrintf("n in C and x are not consistent!\n");
+        return;
+    }
+    const mwSize rx2 = d[2];
+
+    if (!tarvel_fits(rx1, rc1, n, rc2, rx2)) {
+        mexPrintf("XAX1, C and x are too large!\n");
+        return;
+    }
+
+    mxArray* given = plhs[0];
+    plhs[0] = mxCreateDoubleMatrix(rx2 * rx2, rc2, mxREAL);
+    double* y = mxGetPr(plhs[0]);
+    if (rx2 * rx2 * rc2 != 0)
+        memset(y, 0, rx2 * rx2 * rc2 * sizeof(double));
+
+    if (tarvel_kernel(xax1, c, x, rx1, rc1, n, rc2, rx2, y) != 0) {
+        mxDestroyArray(plhs[0]);
+        plhs[0] = given;
+        mexPrintf("Out of memory in tarvel!\n");
+    }
+}

@@ -1,0 +1,51 @@
+#include "backend.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#ifdef SX_REFBLAS
+#include "refblas.h"
+
+const sx_fns* sx_backend(void)
+{
+    static const sx_fns fns = {ref_dcopy, ref_daxpy, ref_dgemm, ref_dgemv,
+                               ref_dgesv, "reference"};
+    return &fns;
+}
+
+#else
+#include <dlfcn.h>
+
+static void* need(void* lib, const char* name)
+{
+    void* f = dlsym(lib, name);
+    if (!f) {
+        fprintf(stderr, "stand-in BLAS: %s missing in OpenBLAS64\n", name);
+        abort();
+    }
+    return f;
+}
+
+static sx_fns load(void)
+{
+    void* lib = dlopen("libopenblas64.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+        fprintf(stderr, "stand-in BLAS: %s\n", dlerror());
+        abort();
+    }
+    sx_fns f;
+    f.dcopy = (decltype(f.dcopy))need(lib, "dcopy_");
+    f.daxpy = (decltype(f.daxpy))need(lib, "daxpy_");
+    f.dgemm = (decltype(f.dgemm))need(lib, "dgemm_");
+    f.dgemv = (decltype(f.dgemv))need(lib, "dgemv_");
+    f.dgesv = (decltype(f.dgesv))need(lib, "dgesv_");
+    f.name = "openblas64";
+    return f;
+}
+
+const sx_fns* sx_backend(void)
+{
+    static const sx_fns fns = load();
+    return &fns;
+}
+#endif

@@ -1,0 +1,28 @@
+// The implementation behind the stand-in BLAS and LAPACK: Debian's ILP64
+// OpenBLAS, loaded privately so that its names never enter the global
+// scope, or (built with SX_REFBLAS) our own reference routines.
+#ifndef BACKEND_H
+#define BACKEND_H
+
+#include "../common/blas.h"
+
+struct sx_fns {
+    void (*dcopy)(const blasint*, const double*, const blasint*, double*,
+                  const blasint*);
+    void (*daxpy)(const blasint*, const double*, const double*,
+                  const blasint*, double*, const blasint*);
+    void (*dgemm)(const char*, const char*, const blasint*, const blasint*,
+                  const blasint*, const double*, const double*,
+                  const blasint*, const double*, const blasint*,
+                  const double*, double*, const blasint*);
+    void (*dgemv)(const char*, const blasint*, const blasint*, const double*,
+                  const double*, const blasint*, const double*,
+                  const blasint*, const double*, double*, const blasint*);
+    void (*dgesv)(const blasint*, const blasint*, double*, const blasint*,
+                  blasint*, double*, const blasint*, blasint*);
+    const char* name;
+};
+
+const sx_fns* sx_backend(void);
+
+#endif

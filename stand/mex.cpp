@@ -1,0 +1,35 @@
+// Stand-in for the host's message library: mexPrintf captures what the
+// plug-in prints, so that tests can compare it byte for byte.
+#include <stdarg.h>
+#include <stdio.h>
+
+#include <string>
+
+#include "sx.h"
+
+static thread_local std::string printed;
+static thread_local int prints;
+static bool echo;
+
+extern "C" {
+
+int mexPrintf(const char* text, ...)
+{
+    char buf[1024];
+    va_list ap;
+    va_start(ap, text);
+    int len = vsnprintf(buf, sizeof buf, text, ap);
+    va_end(ap);
+    printed += buf;
+    ++prints;
+    sx_log_add("mexPrintf", nullptr);
+    if (echo)
+        fputs(buf, stdout);
+    return len;
+}
+
+const char* sx_printed(void) { return printed.c_str(); }
+int sx_print_count(void) { return prints; }
+void sx_print_clear(void) { printed.clear(); prints = 0; }
+void sx_print_echo(bool on) { echo = on; }
+}

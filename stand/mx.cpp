@@ -1,0 +1,173 @@
+// Stand-in for the host's array library: arrays of every class the tests
+// need, the five host operations, and a log of every call made.
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <utility>
+#include <vector>
+
+#include "sx.h"
+
+struct mxArray_tag {
+    int cls;
+    bool complex;
+    bool sparse;
+    mwSize nd;
+    mwSize* dims;
+    void* pr;
+    void* pi;
+};
+
+static thread_local std::vector<std::pair<const char*, const mxArray*>> calls;
+static thread_local long live;
+
+static size_t elsize(int cls)
+{
+    switch (cls) {
+    case sx_double: return 8;
+    case sx_single: return 4;
+    case sx_int32: return 4;
+    case sx_uint8: return 1;
+    case sx_logical: return 1;
+    case sx_char: return 2;
+    default: return 8;
+    }
+}
+
+static void fail(const char* what)
+{
+    fprintf(stderr, "stand-in host: %s\n", what);
+    abort();
+}
+
+// Element storage, or null for an empty array (as the host gives it).
+static void* storage(mwSize count, size_t size)
+{
+    if (count == 0)
+        return nullptr;
+    mwSize bytes;
+    if (__builtin_mul_overflow(count, size, &bytes))
+        fail("array too large");
+    void* p = malloc(bytes);
+    if (!p)
+        fail("out of memory");
+    return p;
+}
+
+static mxArray* make(int cls, bool complex, bool sparse, mwSize nd,
+                     const mwSize* dims)
+{
+    mxArray* a = (mxArray*)calloc(1, sizeof(mxArray));
+    a->cls = cls;
+    a->complex = complex;
+    a->sparse = sparse;
+    a->nd = nd < 2 ? 2 : nd;
+    a->dims = (mwSize*)calloc(a->nd, sizeof(mwSize));
+    mwSize count = 1;
+    for (mwSize i = 0; i < a->nd; ++i) {
+        a->dims[i] = i < nd ? dims[i] : 1;
+        if (__builtin_mul_overflow(count, a->dims[i], &count))
+            count = 0;  // only an empty array can have such extents
+    }
+    for (mwSize i = 0; i < a->nd; ++i)
+        if (a->dims[i] == 0)
+            count = 0;
+    // A sparse array keeps only its nonzeros: one slot here.
+    if (sparse && count)
+        count = 1;
+    a->pr = storage(count, elsize(cls));
+    a->pi = complex ? storage(count, elsize(cls)) : nullptr;
+    ++live;
+    return a;
+}
+
+extern "C" {
+
+void sx_log_add(const char* name, const mxArray* a) { calls.push_back({name, a}); }
+void sx_log_clear(void) { calls.clear(); }
+int sx_log_count(void) { return (int)calls.size(); }
+const char* sx_log_name(int i) { return calls.at(i).first; }
+const mxArray* sx_log_arg(int i) { return calls.at(i).second; }
+long sx_live(void) { return live; }
+
+mxArray* sx_array(int cls, bool complex, bool sparse, mwSize nd,
+                  const mwSize* dims)
+{
+    mxArray* a = make(cls, complex, sparse, nd, dims);
+    mwSize count = 1;
+    for (mwSize i = 0; i < a->nd; ++i)
+        count *= a->dims[i];
+    if (a->pr)
+        memset(a->pr, 0, (sparse ? 1 : count) * elsize(cls));
+    if (a->pi)
+        memset(a->pi, 0, (sparse ? 1 : count) * elsize(cls));
+    return a;
+}
+
+double* mxGetPr(const mxArray* a)
+{
+    sx_log_add("mxGetPr", a);
+    return (double*)a->pr;
+}
+
+mwSize mxGetNumberOfDimensions(const mxArray* a)
+{
+    sx_log_add("mxGetNumberOfDimensions", a);
+    return a->nd;
+}
+
+const mwSize* mxGetDimensions(const mxArray* a)
+{
+    sx_log_add("mxGetDimensions", a);
+    return a->dims;
+}
+
+// A new matrix is filled with NaN, so that an element the plug-in leaves
+// unwritten shows in the result.
+mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, int flag)
+{
+    if (flag != mxREAL)
+        fail("mxCreateDoubleMatrix: only real matrices are asked for");
+    mwSize count;
+    if (__builtin_mul_overflow(m, n, &count) || count > ((mwSize)1 << 60))
+        fail("mxCreateDoubleMatrix: size wrapped around or too large");
+    mwSize dims[2] = {m, n};
+    mxArray* a = make(sx_double, false, false, 2, dims);
+    for (mwSize i = 0; i < count; ++i)
+        ((double*)a->pr)[i] = NAN;
+    sx_log_add("mxCreateDoubleMatrix", a);
+    return a;
+}
+
+void mxDestroyArray(mxArray* a)
+{
+    sx_log_add("mxDestroyArray", a);
+    if (!a)
+        return;
+    free(a->pr);
+    free(a->pi);
+    free(a->dims);
+    free(a);
+    --live;
+}
+
+bool mxIsDouble(const mxArray* a)
+{
+    sx_log_add("mxIsDouble", a);
+    return a->cls == sx_double;
+}
+
+bool mxIsComplex(const mxArray* a)
+{
+    sx_log_add("mxIsComplex", a);
+    return a->complex;
+}
+
+bool mxIsSparse(const mxArray* a)
+{
+    sx_log_add("mxIsSparse", a);
+    return a->sparse;
+}
+}
