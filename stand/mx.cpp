@@ -106,6 +106,18 @@ mxArray* sx_array(int cls, bool complex, bool sparse, mwSize nd,
     return a;
 }
 
+mxArray* sx_fake(mwSize nd, const mwSize* dims)
+{
+    mwSize none = 0;
+    mxArray* a = make(sx_double, false, false, 1, &none);
+    free(a->dims);
+    a->nd = nd;
+    a->dims = (mwSize*)calloc(nd ? nd : 1, sizeof(mwSize));
+    memcpy(a->dims, dims, nd * sizeof(mwSize));
+    a->pr = calloc(1, sizeof(double));
+    return a;
+}
+
 double* mxGetPr(const mxArray* a)
 {
     sx_log_add("mxGetPr", a);

@@ -26,6 +26,10 @@ extern "C" {
 // libmx: an array of class cls with nd extents; data zero-filled.
 HOST_API mxArray* sx_array(int cls, bool complex, bool sparse, mwSize nd,
                            const mwSize* dims);
+// A double array that reports the given extents but has no storage behind
+// them: its data pointer points at one double. For calls whose outcome
+// never reaches the data (refusals, allocation failures).
+HOST_API mxArray* sx_fake(mwSize nd, const mwSize* dims);
 // Arrays created and not yet destroyed, on this thread.
 HOST_API long sx_live(void);
 // The host calls made on this thread since the last clear.
