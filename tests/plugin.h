@@ -1,0 +1,176 @@
+// Calling the built plug-ins through the test host: operands made from plain
+// values, one call with a sentinel in the output slots, and what the call
+// left behind (output, message, host calls, arrays made, BLAS calls).
+#ifndef PLUGIN_H
+#define PLUGIN_H
+
+#include <math.h>
+#include <stdint.h>
+#include <string.h>
+
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../stand/host.h"
+#include "../stand/sx.h"
+
+typedef std::vector<double> vec;
+typedef std::vector<mwSize> ext;
+
+static inline mexfn tarvel_fn()
+{
+    static const mexfn f = host_load(PLUGIN_DIR "/tarvel.mexa64");
+    return f;
+}
+
+static inline mexfn kemrin_fn()
+{
+    static const mexfn f = host_load(PLUGIN_DIR "/kemrin.mexa64");
+    return f;
+}
+
+// Extent i as the plug-in reads it: missing trailing extents are 1.
+static inline mwSize ext_at(const ext& d, size_t i)
+{
+    return i < d.size() ? d[i] : 1;
+}
+
+static inline mwSize count_of(const ext& d)
+{
+    mwSize c = 1;
+    for (mwSize e : d)
+        c *= e;
+    return c;
+}
+
+// count values drawn uniformly from [lo, hi).
+static inline vec rnd(size_t count, unsigned seed, double lo = -1.0,
+                      double hi = 1.0)
+{
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> u(lo, hi);
+    vec v(count);
+    for (double& e : v)
+        e = u(gen);
+    return v;
+}
+
+// A real double array with extents d holding v (zeros when v is empty).
+static inline mxArray* darray(const ext& d, const vec& v = vec())
+{
+    mxArray* a = sx_array(sx_double, false, false, d.size(), d.data());
+    if (!v.empty())
+        memcpy(mxGetPr(a), v.data(), v.size() * sizeof(double));
+    return a;
+}
+
+// What the host put in the output slots before the call; never dereferenced.
+static mxArray* const sentinel = (mxArray*)(uintptr_t)0x5e471e;
+
+struct outcome {
+    mxArray* out;   // plhs[0] after the call
+    mxArray* out2;  // plhs[1], which no call may write
+    std::string msg;
+    int prints;
+    long made;  // arrays alive after the call less those before it
+    std::vector<std::pair<std::string, const mxArray*>> log;
+    long blas;  // BLAS and LAPACK calls
+    long bad;   // of which refused for an illegal argument
+};
+
+static inline long blas_calls()
+{
+    return sx_blas_count("dcopy") + sx_blas_count("dgemm") +
+           sx_blas_count("daxpy") + sx_blas_count("dgemv") +
+           sx_blas_count("dgesv");
+}
+
+// One entry with the output slots holding the sentinel.
+static inline outcome call(mexfn f, int nrhs, const mxArray** prhs,
+                           int nlhs = 1)
+{
+    mxArray* plhs[2] = {sentinel, sentinel};
+    const long live = sx_live();
+    sx_log_clear();
+    sx_print_clear();
+    sx_blas_reset();
+    f(nlhs, plhs, nrhs, prhs);
+    outcome r;
+    r.out = plhs[0];
+    r.out2 = plhs[1];
+    r.msg = sx_printed();
+    r.prints = sx_print_count();
+    r.made = sx_live() - live;
+    for (int i = 0; i < sx_log_count(); ++i)
+        r.log.push_back({sx_log_name(i), sx_log_arg(i)});
+    r.blas = blas_calls();
+    r.bad = sx_blas_bad();
+    return r;
+}
+
+// True when some host call of the entry named a.
+static inline bool touched(const outcome& r, const mxArray* a)
+{
+    for (const auto& e : r.log)
+        if (e.second == a)
+            return true;
+    return false;
+}
+
+static inline bool logged(const outcome& r, const char* name)
+{
+    for (const auto& e : r.log)
+        if (e.first == name)
+            return true;
+    return false;
+}
+
+// Extents and values of an array (read after the call, so the log of the
+// call is not disturbed).
+static inline ext dims_of(const mxArray* a)
+{
+    const mwSize* d = mxGetDimensions(a);
+    return ext(d, d + mxGetNumberOfDimensions(a));
+}
+
+static inline vec values_of(const mxArray* a)
+{
+    const double* p = mxGetPr(a);
+    mwSize c = count_of(dims_of(a));
+    return c ? vec(p, p + c) : vec();
+}
+
+// Largest difference between y and ref relative to 1 + |ref|; infinity when
+// the counts differ or an element is not a number.
+static inline double reldiff(const vec& y, const vec& ref)
+{
+    if (y.size() != ref.size())
+        return INFINITY;
+    double worst = 0;
+    for (size_t i = 0; i < y.size(); ++i) {
+        double d = fabs(y[i] - ref[i]) / (1.0 + fabs(ref[i]));
+        if (!(d <= worst))
+            worst = isnan(d) ? INFINITY : d;
+    }
+    return worst;
+}
+
+// Operands of kemrin whose blocks are well conditioned: each XAX1 slice is
+// rx1 times the identity plus values in [-1, 1), each weight in [0.5, 1.5).
+static inline vec kemrin_xax1(mwSize rx1, mwSize rc1, unsigned seed)
+{
+    vec v = rnd(rx1 * rx1 * rc1, seed);
+    for (mwSize s = 0; s < rc1; ++s)
+        for (mwSize i = 0; i < rx1; ++i)
+            v[i + rx1 * (i + rx1 * s)] += (double)rx1;
+    return v;
+}
+
+static inline vec kemrin_cxc2(mwSize count, unsigned seed)
+{
+    return rnd(count, seed, 0.5, 1.5);
+}
+
+#endif
