@@ -12,7 +12,10 @@ static const mwSize maxcount = (mwSize)INT64_MAX / sizeof(double);
 // r = a * b; false when the product does not fit.
 static inline bool mulfit(mwSize a, mwSize b, mwSize* r)
 {
-    return !__builtin_mul_overflow(a, b, r) && *r <= maxcount;
+    if (a != 0 && b > maxcount / a)
+        return false;
+    *r = a * b;
+    return true;
 }
 
 // r = a * b * c exactly: 0 when any factor is 0, however large the others.
