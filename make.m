@@ -19,8 +19,7 @@ function make(outdir, name, varargin)
 %
 %   MATLAB (not tested: no MATLAB on the build machines): builds with mex,
 %   the 64-bit array API and the host's own ILP64 libraries -lmwblas and
-%   -lmwlapack; the file extension is mexext (mexa64, mexw64). On Windows
-%   the sources need the MinGW-w64 compiler (mex -setup C++).
+%   -lmwlapack; the file extension is mexext (mexa64, mexw64).
 
 root = fileparts(mfilename('fullpath'));
 if nargin < 1 || isempty(outdir)
