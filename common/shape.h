@@ -43,4 +43,21 @@ static bool read_operand(const mxArray* a, const char* notdouble,
     return true;
 }
 
+// XAX1, the first operand of both plug-ins: an rx1 x rx1 x rc1 array.
+static bool read_xax1(const mxArray* a, mwSize* rx1, mwSize* rc1,
+                      const double** data)
+{
+    mwSize d[3];
+    if (!read_operand(a, "XAX1 is not a real full double array!\n",
+                      "XAX1 has more than three dimensions!\n", d, data))
+        return false;
+    if (d[1] != d[0]) {
+        mexPrintf("XAX1 is not square!\n");
+        return false;
+    }
+    *rx1 = d[0];
+    *rc1 = d[2];
+    return true;
+}
+
 #endif

@@ -18,14 +18,9 @@ extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
     mwSize d[3];
     const double *xax1, *cxc2, *rhs;
 
-    if (!read_operand(prhs[0], "XAX1 is not a real full double array!\n",
-                      "XAX1 has more than three dimensions!\n", d, &xax1))
+    mwSize rx1, rc1;
+    if (!read_xax1(prhs[0], &rx1, &rc1, &xax1))
         return;
-    const mwSize rx1 = d[0], rc1 = d[2];
-    if (d[1] != rx1) {
-        mexPrintf("XAX1 is not square!\n");
-        return;
-    }
 
     if (!read_operand(prhs[1], "CXC2 is not a real full double array!\n",
                       "CXC2 has more than three dimensions!\n", d, &cxc2))
@@ -41,7 +36,7 @@ extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
         return;
     // Element counts are compared exactly; a count too large to form cannot
     // be that of an array in memory, so it never matches.
-    mwSize have, need;
+    mwSize have = 0, need = 0;
     bool hfit = mulfit3(d[0], d[1], d[2], &have);
     bool nfit = mulfit3(rx1, q1, q2, &need);
     if (!hfit || !nfit || have != need) {

@@ -18,14 +18,9 @@ extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
     mwSize d[3];
     const double *xax1, *c, *x;
 
-    if (!read_operand(prhs[0], "XAX1 is not a real full double array!\n",
-                      "XAX1 has more than three dimensions!\n", d, &xax1))
+    mwSize rx1, rc1;
+    if (!read_xax1(prhs[0], &rx1, &rc1, &xax1))
         return;
-    const mwSize rx1 = d[0], rc1 = d[2];
-    if (d[1] != rx1) {
-        mexPrintf("XAX1 is not square!\n");
-        return;
-    }
 
     if (!read_operand(prhs[1], "C is not a real full double array!\n",
                       "C has more than three dimensions!\n", d, &c))
