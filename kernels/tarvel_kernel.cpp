@@ -39,6 +39,12 @@ static double* take(mwSize count)
     return (double*)malloc((count ? count : 1) * sizeof(double));
 }
 
+// A count of doubles rounded up to whole 64-byte lines.
+static mwSize lines(mwSize count) { return (count + 7) / 8 * 8; }
+
+// Scratch up to this many doubles (256 KiB) is taken as one block.
+static const mwSize one_block = 32768;
+
 // Gathers the n slices z(:, i, :) of a d1 x n x d3 array into contiguous
 // d1 x d3 matrices, slice i from element i*d1*d3 of the store.
 static void gather(const double* z, mwSize d1, mwSize n, mwSize d3,
@@ -94,11 +100,26 @@ int tarvel_kernel(const double* xax1, const double* c, const double* x,
 
     const mwSize xs = rx1 * rx2, cs = rc1 * rc2;
     const mwSize s = scratch(rx1, rc1, rc2, rx2);
-    double* xst = take(n * xs);
-    double* cst = take(n * cs);
-    double* w1 = take(s);
-    double* w2 = take(s);
+
+    // Small scratch is one block holding the x store, the C store and the
+    // two work buffers, each a whole number of 64-byte lines from its start:
+    // one malloc and one free instead of four, which makes small calls
+    // measurably cheaper. Larger scratch stays four blocks, each of which the
+    // C library can keep on its heap from call to call; one block beyond its
+    // mmap threshold would come as fresh pages, faulted in on every call.
+    // (Each count is at most maxcount, so the sum cannot wrap.)
+    const mwSize nx = lines(n * xs), nc = lines(n * cs), ns = lines(s);
+    const bool one = nx + nc + 2 * ns <= one_block;
+    double* xst = take(one ? nx + nc + 2 * ns : n * xs);
+    double* cst = one ? nullptr : take(n * cs);
+    double* w1 = one ? nullptr : take(s);
+    double* w2 = one ? nullptr : take(s);
     int status = 0;
+    if (one && xst) {
+        cst = xst + nx;
+        w1 = cst + nc;
+        w2 = w1 + ns;
+    }
     if (xst && cst && w1 && w2) {
         gather(x, rx1, n, rx2, xst);
         gather(c, rc1, n, rc2, cst);
@@ -108,9 +129,11 @@ int tarvel_kernel(const double* xax1, const double* c, const double* x,
     } else {
         status = -1;
     }
-    free(w1);
-    free(w2);
+    if (!one) {
+        free(w1);
+        free(w2);
+        free(cst);
+    }
     free(xst);
-    free(cst);
     return status;
 }

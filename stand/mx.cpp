@@ -22,6 +22,7 @@ struct mxArray_tag {
 
 static thread_local std::vector<std::pair<const char*, const mxArray*>> calls;
 static thread_local long live;
+static bool fill = true;
 
 static size_t elsize(int cls)
 {
@@ -91,6 +92,7 @@ int sx_log_count(void) { return (int)calls.size(); }
 const char* sx_log_name(int i) { return calls.at(i).first; }
 const mxArray* sx_log_arg(int i) { return calls.at(i).second; }
 long sx_live(void) { return live; }
+void sx_output_fill(bool on) { fill = on; }
 
 mxArray* sx_array(int cls, bool complex, bool sparse, mwSize nd,
                   const mwSize* dims)
@@ -137,7 +139,7 @@ const mwSize* mxGetDimensions(const mxArray* a)
 }
 
 // A new matrix is filled with NaN, so that an element the plug-in leaves
-// unwritten shows in the result.
+// unwritten shows in the result (unless sx_output_fill turned that off).
 mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, int flag)
 {
     if (flag != mxREAL)
@@ -147,7 +149,7 @@ mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, int flag)
         fail("mxCreateDoubleMatrix: size wrapped around or too large");
     mwSize dims[2] = {m, n};
     mxArray* a = make(sx_double, false, false, 2, dims);
-    for (mwSize i = 0; i < count; ++i)
+    for (mwSize i = 0; fill && i < count; ++i)
         ((double*)a->pr)[i] = NAN;
     sx_log_add("mxCreateDoubleMatrix", a);
     return a;

@@ -32,6 +32,9 @@ HOST_API mxArray* sx_array(int cls, bool complex, bool sparse, mwSize nd,
 HOST_API mxArray* sx_fake(mwSize nd, const mwSize* dims);
 // Arrays created and not yet destroyed, on this thread.
 HOST_API long sx_live(void);
+// New output matrices are filled with NaN (on by default); benchmarks turn
+// it off so that a call costs what it would in the host.
+HOST_API void sx_output_fill(bool on);
 // The host calls made on this thread since the last clear.
 HOST_API void sx_log_clear(void);
 HOST_API int sx_log_count(void);

@@ -1,0 +1,23 @@
+# GFLOP/s against the size of a call (its flop count), for the plug-ins and
+# the fastest Octave peers. Called with dat, png and term set.
+set terminal term size 1400,600 font ",11" enhanced
+set output png
+stats dat index 6 using 1 nooutput
+peak = STATS_max
+set multiplot layout 1,2 title sprintf("GFLOP/s against flops per call, one BLAS thread (dgemm peak %.1f GFLOP/s)", peak)
+set logscale xy
+set grid
+set key right bottom
+set xlabel "flops per call (closed form's chain)"
+set ylabel "GFLOP/s"
+set yrange [0.01:peak*2]
+set format x "10^{%L}"
+set format y "%g"
+do for [f = 0:1] {
+  set title (f == 0 ? "tarvel" : "kemrin")
+  plot dat index 3*f   using 1:2 with points pt 7 ps 1.2 title "plug-in, test host", \
+       dat index 3*f+1 using 1:2 with points pt 5 ps 1.0 title "plug-in, Octave", \
+       dat index 3*f+2 using 1:2 with points pt 9 ps 1.2 title "fastest Octave peer", \
+       peak with lines dt 2 lc rgb "black" title "dgemm peak"
+}
+unset multiplot
