@@ -40,6 +40,7 @@ build(root, outdir, 'kemrin', {'mex/kemrin.cpp', 'kernels/kemrin_kernel.cpp'});
 if ~strcmp(canonical(outdir), canonical(fullfile(root, 'dist')))
     copyfile(fullfile(root, 'dist', 'tarvel.m'), outdir);
     copyfile(fullfile(root, 'dist', 'kemrin.m'), outdir);
+    copyfile(fullfile(root, 'dist', 'private'), fullfile(outdir, 'private'));
 end
 end
 

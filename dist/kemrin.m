@@ -70,9 +70,8 @@ if nargin < 3
     return
 end
 
-[d, msg] = shape3(XAX1, 'XAX1');
-if ~isempty(msg)
-    fprintf('%s\n', msg);
+[d, ok] = operand3(XAX1, 'XAX1');
+if ~ok
     return
 end
 rx1 = d(1);
@@ -82,9 +81,8 @@ if d(2) ~= rx1
     return
 end
 
-[d, msg] = shape3(CXC2, 'CXC2');
-if ~isempty(msg)
-    fprintf('%s\n', msg);
+[d, ok] = operand3(CXC2, 'CXC2');
+if ~ok
     return
 end
 if d(1) ~= rc1
@@ -94,9 +92,8 @@ end
 q1 = d(2);
 q2 = d(3);
 
-[d, msg] = shape3(rhs, 'rhs');
-if ~isempty(msg)
-    fprintf('%s\n', msg);
+[d, ok] = operand3(rhs, 'rhs');
+if ~ok
     return
 end
 % Element counts compared exactly; a count too large to form is never that
@@ -148,45 +145,5 @@ m = numel(b);
 y = b(:);
 for k = m:-1:1
     y(k) = (y(k) - U(k, k + 1:m) * y(k + 1:m, 1)) / U(k, k);
-end
-end
-
-function [d, msg] = shape3(a, name)
-% The three extents of an operand, missing trailing ones read as 1, or the
-% line that refuses it.
-d = [];
-msg = '';
-if ~isa(a, 'double') || ~isreal(a) || issparse(a)
-    msg = [name ' is not a real full double array!'];
-    return
-end
-s = size(a);
-if numel(s) > 3 && any(s(4:end) ~= 1)
-    msg = [name ' has more than three dimensions!'];
-    return
-end
-s(end + 1:3) = 1;
-d = s(1:3);
-end
-
-function [ok, p] = fits(f)
-% The product p of the extents f, and whether it is a count the compiled
-% code can hand to the BLAS and allocate: at most 2^63/8 - 1 doubles. A zero
-% factor makes the product 0 however large the others are. uint64 products
-% saturate, so an overflow shows as a value above the limit.
-ok = true;
-f = uint64(f);
-p = uint64(0);
-if any(f == 0)
-    return
-end
-limit = uint64(2^60) - 1;
-p = uint64(1);
-for k = 1:numel(f)
-    p = p * f(k);
-    if p > limit
-        ok = false;
-        return
-    end
 end
 end

@@ -69,9 +69,8 @@ if nargin < 3
     return
 end
 
-[d, msg] = shape3(XAX1, 'XAX1');
-if ~isempty(msg)
-    fprintf('%s\n', msg);
+[d, ok] = operand3(XAX1, 'XAX1');
+if ~ok
     return
 end
 rx1 = d(1);
@@ -81,9 +80,8 @@ if d(2) ~= rx1
     return
 end
 
-[d, msg] = shape3(C, 'C');
-if ~isempty(msg)
-    fprintf('%s\n', msg);
+[d, ok] = operand3(C, 'C');
+if ~ok
     return
 end
 if d(1) ~= rc1
@@ -93,9 +91,8 @@ end
 n = d(2);
 rc2 = d(3);
 
-[d, msg] = shape3(x, 'x');
-if ~isempty(msg)
-    fprintf('%s\n', msg);
+[d, ok] = operand3(x, 'x');
+if ~ok
     return
 end
 if d(1) ~= rx1
@@ -135,45 +132,6 @@ for i = 1:n
     for c = 1:rc2
         A = reshape(X1 * ci(:, c), rx1, rx1);
         Y(:, c) = Y(:, c) + reshape(xi' * A * xi, rx2 * rx2, 1);
-    end
-end
-end
-
-function [d, msg] = shape3(a, name)
-% The three extents of an operand, missing trailing ones read as 1, or the
-% line that refuses it.
-d = [];
-msg = '';
-if ~isa(a, 'double') || ~isreal(a) || issparse(a)
-    msg = [name ' is not a real full double array!'];
-    return
-end
-s = size(a);
-if numel(s) > 3 && any(s(4:end) ~= 1)
-    msg = [name ' has more than three dimensions!'];
-    return
-end
-s(end + 1:3) = 1;
-d = s(1:3);
-end
-
-function ok = fits(f)
-% True when the product of the extents f is a count the compiled code can
-% hand to the BLAS and allocate: at most 2^63/8 - 1 doubles. A zero factor
-% makes the product 0 however large the others are. uint64 products
-% saturate, so an overflow shows as a value above the limit.
-ok = true;
-f = uint64(f);
-if any(f == 0)
-    return
-end
-limit = uint64(2^60) - 1;
-p = uint64(1);
-for k = 1:numel(f)
-    p = p * f(k);
-    if p > limit
-        ok = false;
-        return
     end
 end
 end

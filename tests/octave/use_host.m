@@ -2,8 +2,9 @@ function tmp = use_host(mode, dist, root)
 % Puts the implementation under test first on the path and checks that it
 % is the one Octave will call.
 %   'mex': the plug-ins in dist (with their help files beside them)
-%   'm':   the .m code alone: dist/tarvel.m and dist/kemrin.m of the source
-%          tree root copied into a fresh temporary folder without plug-ins
+%   'm':   the .m code alone: dist/tarvel.m, dist/kemrin.m and their
+%          dist/private helpers of the source tree root copied into a fresh
+%          temporary folder without plug-ins
 % Returns the temporary folder ('' for 'mex'); errors when the wrong
 % implementation would run.
 tmp = '';
@@ -17,6 +18,7 @@ switch mode
         mkdir(tmp);
         copyfile(fullfile(root, 'dist', 'tarvel.m'), tmp);
         copyfile(fullfile(root, 'dist', 'kemrin.m'), tmp);
+        copyfile(fullfile(root, 'dist', 'private'), fullfile(tmp, 'private'));
         addpath(tmp);
         ext = '.m';
         where = tmp;
