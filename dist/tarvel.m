@@ -69,14 +69,8 @@ if nargin < 3
     return
 end
 
-[d, ok] = operand3(XAX1, 'XAX1');
+[rx1, rc1, ok] = read_xax1(XAX1);
 if ~ok
-    return
-end
-rx1 = d(1);
-rc1 = d(3);
-if d(2) ~= rx1
-    fprintf('XAX1 is not square!\n');
     return
 end
 
