@@ -9,6 +9,8 @@ function make(outdir, name, varargin)
 %                      (paths relative to this folder) with the same recipe;
 %                      the tests build their probe this way
 %
+%   The plug-ins and their sources are listed in mex/sources.txt.
+%
 %   GNU Octave (tested with Octave 7.3 on Debian 12): builds tarvel.mex and
 %   kemrin.mex with mkoctfile --mex. Octave's own BLAS has 32-bit integers
 %   and sits in the process under the same names, so each plug-in carries
@@ -17,11 +19,19 @@ function make(outdir, name, varargin)
 %   only mexFunction is exported. Set OPENBLAS64_STATIC to the archive's
 %   path if it lives elsewhere.
 %
-%   MATLAB (not tested: no MATLAB on the build machines): builds with mex,
-%   the 64-bit array API and the host's own ILP64 libraries -lmwblas and
-%   -lmwlapack; the file extension is mexext (mexa64, mexw64).
+%   MATLAB on 64-bit Linux and Windows (not tested: no MATLAB on the build
+%   machines): builds with mex, the 64-bit array API and the host's own
+%   ILP64 libraries -lmwblas and -lmwlapack; the file extension is mexext
+%   (mexa64, mexw64). On any other platform make refuses: the plug-ins'
+%   binding of the host's 64-bit interface is known only for these two, and
+%   the .m code in dist serves there.
 
 root = fileparts(mfilename('fullpath'));
+octave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
+if ~octave && ~any(strcmp(mexext, {'mexa64', 'mexw64'}))
+    error('make: no plug-in build for %s; the .m code in dist serves here', ...
+          mexext);
+end
 if nargin < 1 || isempty(outdir)
     outdir = fullfile(root, 'dist');
 end
@@ -30,23 +40,39 @@ if ~exist(outdir, 'dir')
 end
 
 if nargin >= 2
-    build(root, outdir, name, varargin);
+    build(root, outdir, name, varargin, octave);
     return
 end
-build(root, outdir, 'tarvel', {'mex/tarvel.cpp', 'kernels/tarvel_kernel.cpp'});
-build(root, outdir, 'kemrin', {'mex/kemrin.cpp', 'kernels/kemrin_kernel.cpp'});
+plugins = read_sources(fullfile(root, 'mex', 'sources.txt'));
+for k = 1:size(plugins, 1)
+    build(root, outdir, plugins{k, 1}, plugins{k, 2}, octave);
+end
 
 % The help files, and the fallback code for hosts without a plug-in.
 if ~strcmp(canonical(outdir), canonical(fullfile(root, 'dist')))
-    copyfile(fullfile(root, 'dist', 'tarvel.m'), outdir);
-    copyfile(fullfile(root, 'dist', 'kemrin.m'), outdir);
+    for k = 1:size(plugins, 1)
+        copyfile(fullfile(root, 'dist', [plugins{k, 1} '.m']), outdir);
+    end
     copyfile(fullfile(root, 'dist', 'private'), fullfile(outdir, 'private'));
 end
 end
 
-function build(root, outdir, name, sources)
+function plugins = read_sources(file)
+% The plug-ins of the list, one row each: its name and its sources.
+text = fileread(file);
+lines = regexp(text, '[^\r\n]+', 'match');
+plugins = cell(0, 2);
+for k = 1:numel(lines)
+    words = regexp(lines{k}, '\S+', 'match');
+    if ~isempty(words) && words{1}(1) ~= '#'
+        plugins(end + 1, :) = {words{1}, words(2:end)}; %#ok<AGROW>
+    end
+end
+end
+
+function build(root, outdir, name, sources, octave)
 src = cellfun(@(s) fullfile(root, s), sources, 'UniformOutput', false);
-if exist('OCTAVE_VERSION', 'builtin')
+if octave
     blas = getenv('OPENBLAS64_STATIC');
     if isempty(blas)
         blas = '/usr/lib/x86_64-linux-gnu/libopenblas64.a';
@@ -62,14 +88,7 @@ if exist('OCTAVE_VERSION', 'builtin')
              ['-Wl,--version-script=' fullfile(root, 'mex', 'mex.map')], ...
              '-Wl,--exclude-libs,ALL', '-o', out}, src, ...
             {blas, '-lgfortran', '-lpthread', '-lm'}];
-    flags = getenv('CXXFLAGS');
-    setenv('CXXFLAGS', [strtrim(mkoctfile('-p', 'CXXFLAGS')) ' -std=c++17']);
     [text, status] = mkoctfile(args{:});
-    if isempty(flags)
-        unsetenv('CXXFLAGS');
-    else
-        setenv('CXXFLAGS', flags);
-    end
     if ~isempty(text)
         fprintf('%s', text);
     end
@@ -78,8 +97,10 @@ if exist('OCTAVE_VERSION', 'builtin')
     end
     fprintf('built %s\n', out);
 else
-    mex('-largeArrayDims', 'CXXFLAGS=$CXXFLAGS -std=c++17', ...
-        '-outdir', outdir, '-output', name, src{:}, '-lmwblas', '-lmwlapack');
+    % The sources are plain C++11, which every compiler mex uses takes
+    % with its default settings.
+    mex('-largeArrayDims', '-outdir', outdir, '-output', name, src{:}, ...
+        '-lmwblas', '-lmwlapack');
     fprintf('built %s\n', fullfile(outdir, [name '.' mexext]));
 end
 end

@@ -6,7 +6,7 @@
 //   bench profile F I W N   N calls (W = call) or floor passes of case I of
 //                           function F, for callgrind
 //
-// A call goes through the stand-in host: host_load of the .mexa64, stand-in
+// A call goes through the stand-in host: load_mex of the .mexa64, stand-in
 // arrays, mexFunction (gateway, checks, output, kernel), mxDestroyArray of the
 // result. The floor issues exactly the kernel's BLAS/LAPACK calls on ready
 // buffers. Both reach OpenBLAS through the same stand-in forwarders of
@@ -24,14 +24,16 @@
 #include <vector>
 
 #include "../common/blas.h"
-#include "../stand/host.h"
-#include "../stand/sx.h"
+#include "../stand/loader.h"
+#include "../stand/controls.h"
+#include "../kernels/kemrin_kernel.h"
+#include "../kernels/tarvel_kernel.h"
 #include "cases.h"
 
 int report_main(const char* dir);
 
-static std::vector<tcase> tcases = tarvel_cases();
-static std::vector<kcase> kcases = kemrin_cases();
+static std::vector<tshape> tcases = tarvel_cases();
+static std::vector<kshape> kcases = kemrin_cases();
 static mexfn tarvel_fn, kemrin_fn;
 static int reps = 5;
 static double mintime = 0.03;
@@ -71,7 +73,7 @@ static operands* tops(size_t i)
     static std::map<size_t, operands*> made;
     operands*& o = made[i];
     if (!o) {
-        const tcase& t = tcases[i];
+        const tshape& t = tcases[i];
         const mwSize d[3][3] = {{t.rx1, t.rx1, t.rc1}, {t.rc1, t.n, t.rc2},
                                 {t.rx1, t.n, t.rx2}};
         o = make_ops(d, tarvel_data(t, i));
@@ -84,7 +86,7 @@ static operands* kops(size_t i)
     static std::map<size_t, operands*> made;
     operands*& o = made[i];
     if (!o) {
-        const kcase& k = kcases[i];
+        const kshape& k = kcases[i];
         const mwSize d[3][3] = {{k.rx1, k.rx1, k.rc1}, {k.rc1, k.q1, k.q2},
                                 {k.rx1, k.q1, k.q2}};
         o = make_ops(d, kemrin_data(k, i));
@@ -136,163 +138,94 @@ static double* grab(size_t count, int place)
 }
 
 // ---------------------------------------------------------------------------
-// tarvel's floor: the kernel's calls, in its order, on ready buffers.
+// The floors: the kernels' own code on scratch taken once, outside the
+// timing. Each holds the kernel's arguments, its scratch and an output of
+// its own.
 
 struct tbufs {
-    double *xst, *cst, *w1, *w2, *y;
-    bool one;  // one block from xst on
+    tarvel_args a;
+    tarvel_plan p;
+    tarvel_scratch s;
+    bool own;  // scratch placed here, else taken by the kernel
 };
 
-static mwSize maxof(mwSize a, mwSize b) { return a > b ? a : b; }
+static tarvel_args targs(const tshape& t, const operands* o, double* y)
+{
+    return {o->p[0], o->p[1], o->p[2], t.rx1, t.rc1, t.n, t.rc2, t.rx2, y};
+}
 
-static mwSize lines(mwSize count) { return (count + 7) / 8 * 8; }
-
-// The kernel's scratch, laid out as the kernel lays it out: up to 32768
-// doubles one block (x store, C store, two work buffers, each a whole number
-// of 64-byte lines from its start), otherwise four blocks; or four blocks
+// The kernel's scratch as the kernel takes it (pl_heap), or its four parts
 // placed as asked.
-static tbufs tb_take(const tcase& t, int place)
+static tbufs tb_take(const tshape& t, const operands* o, int place)
 {
     tbufs b;
-    mwSize s = t.rx2 * maxof(t.rx1, t.rx2) * maxof(t.rc1, t.rc2);
-    mwSize nx = t.n * t.rx1 * t.rx2, nc = t.n * t.rc1 * t.rc2;
-    mwSize total = lines(nx) + lines(nc) + 2 * lines(s);
-    b.one = place == pl_heap && total <= 32768;
-    if (b.one) {
-        b.xst = grab(total, pl_heap);
-        b.cst = b.xst + lines(nx);
-        b.w1 = b.cst + lines(nc);
-        b.w2 = b.w1 + lines(s);
+    double* y = (double*)calloc(t.rx2 * t.rx2 * t.rc2 + 1, sizeof(double));
+    b.a = targs(t, o, y);
+    b.p = tarvel_plan_of(&b.a);
+    b.own = place != pl_heap;
+    if (!b.own) {
+        if (!tarvel_take(&b.p, &b.s)) {
+            fprintf(stderr, "bench: out of memory\n");
+            exit(1);
+        }
     } else {
-        b.xst = grab(nx, place);
-        b.cst = grab(nc, place);
-        b.w1 = grab(s, place);
-        b.w2 = grab(s, place);
+        b.s.xs = grab(b.p.xs, place);
+        b.s.cs = grab(b.p.cs, place);
+        b.s.w1 = grab(b.p.ws, place);
+        b.s.w2 = grab(b.p.ws, place);
     }
-    b.y = (double*)calloc(t.rx2 * t.rx2 * t.rc2 + 1, sizeof(double));
     return b;
 }
 
 static void tb_free(tbufs& b)
 {
-    free(b.xst);
-    if (!b.one) {
-        free(b.cst);
-        free(b.w1);
-        free(b.w2);
+    if (b.own) {
+        free(b.s.xs);
+        free(b.s.cs);
+        free(b.s.w1);
+        free(b.s.w2);
+    } else {
+        tarvel_free(&b.p, &b.s);
     }
-    free(b.y);
+    free(b.a.y);
 }
 
-static void gather(const double* z, mwSize d1, mwSize n, mwSize d3,
-                   double* store)
-{
-    for (mwSize i = 0; i < n; ++i)
-        for (mwSize k = 0; k < d3; ++k)
-            dcopy(I(d1), z + d1 * (i + n * k), &ione,
-                  store + (i * d3 + k) * d1, &ione);
-}
-
-// Step st of slice i (the gathers ignore i).
-static void tstep(int st, const tcase& t, const operands* o, tbufs& b,
-                  mwSize i)
-{
-    const mwSize rx1 = t.rx1, rc1 = t.rc1, n = t.n, rc2 = t.rc2, rx2 = t.rx2;
-    const double* xax1 = o->p[0];
-    const double* xi = b.xst + i * rx1 * rx2;
-    const double* ci = b.cst + i * rc1 * rc2;
-    mwSize m;
-    switch (st) {
-    case st_gather_x: gather(o->p[2], rx1, n, rx2, b.xst); break;
-    case st_gather_c: gather(o->p[1], rc1, n, rc2, b.cst); break;
-    case st_dgemm_a:
-        m = rx1 * rc1;
-        dgemm(&cT, &cN, I(rx2), I(m), I(rx1), &done, xi, I(rx1), xax1,
-              I(rx1), &dzero, b.w1, I(rx2));
-        break;
-    case st_dgemm_b:
-        m = rx1 * rx2;
-        dgemm(&cN, &cN, I(m), I(rc2), I(rc1), &done, b.w1, I(m), ci, I(rc1),
-              &dzero, b.w2, I(m));
-        break;
-    case st_copy_c:
-        m = rx1 * rc2;
-        for (mwSize j = 0; j < rx2; ++j)
-            dcopy(I(m), b.w2 + j, I(rx2), b.w1 + j * m, &ione);
-        break;
-    case st_dgemm_d:
-        m = rx2 * rc2;
-        dgemm(&cT, &cN, I(rx2), I(m), I(rx1), &done, xi, I(rx1), b.w1,
-              I(rx1), &dzero, b.w2, I(rx2));
-        break;
-    case st_copy_e:
-        m = rx2 * rc2;
-        for (mwSize j = 0; j < rx2; ++j)
-            dcopy(I(m), b.w2 + j * m, &ione, b.w1 + j, I(rx2));
-        break;
-    case st_daxpy_f:
-        m = rx2 * rx2 * rc2;
-        daxpy(I(m), &done, b.w1, &ione, b.y, &ione);
-        break;
-    }
-}
-
-static void tfloor(const tcase& t, const operands* o, tbufs& b)
-{
-    tstep(st_gather_x, t, o, b, 0);
-    tstep(st_gather_c, t, o, b, 0);
-    for (mwSize i = 0; i < t.n; ++i)
-        for (int st = st_dgemm_a; st <= st_daxpy_f; ++st)
-            tstep(st, t, o, b, i);
-}
+static void tfloor(tbufs& b) { tarvel_run(&b.a, &b.p, &b.s); }
 
 // One step over all slices, as it runs inside the floor.
-static void tstep_all(int st, const tcase& t, const operands* o, tbufs& b)
+static void tstep_all(int st, tbufs& b)
 {
-    if (st <= st_gather_c)
-        tstep(st, t, o, b, 0);
+    if (st <= tarvel_gather_c)
+        tarvel_step(st, &b.a, &b.s, 0);
     else
-        for (mwSize i = 0; i < t.n; ++i)
-            tstep(st, t, o, b, i);
+        for (mwSize i = 0; i < b.a.n; ++i)
+            tarvel_step(st, &b.a, &b.s, i);
 }
 
-// ---------------------------------------------------------------------------
-// kemrin's floor.
-
 struct kbufs {
-    double *a, *y;
-    blasint* piv;
+    kemrin_args a;
+    kemrin_scratch s;
 };
 
-static kbufs kb_take(const kcase& k)
+static kbufs kb_take(const kshape& k, const operands* o)
 {
     kbufs b;
-    b.a = (double*)malloc(k.rx1 * k.rx1 * sizeof(double));
-    b.piv = (blasint*)malloc(k.rx1 * sizeof(blasint));
-    b.y = (double*)malloc((k.rx1 * k.q1 * k.q2 + 1) * sizeof(double));
+    double* y = (double*)malloc((k.rx1 * k.q1 * k.q2 + 1) * sizeof(double));
+    b.a = {o->p[0], o->p[1], o->p[2], k.rx1, k.rc1, k.q1, k.q2, y};
+    if (!kemrin_take(&b.a, &b.s)) {
+        fprintf(stderr, "bench: out of memory\n");
+        exit(1);
+    }
     return b;
 }
 
 static void kb_free(kbufs& b)
 {
-    free(b.a);
-    free(b.piv);
-    free(b.y);
+    kemrin_free(&b.s);
+    free(b.a.y);
 }
 
-static void kfloor(const kcase& k, const operands* o, kbufs& b)
-{
-    const mwSize mm = k.rx1 * k.rx1, total = k.rx1 * k.q1 * k.q2;
-    const mwSize blocks = k.q1 * k.q2, rc1 = k.rc1, rx1 = k.rx1;
-    dcopy(I(total), o->p[2], &ione, b.y, &ione);
-    blasint info;
-    for (mwSize j = 0; j < blocks; ++j) {
-        dgemv(&cN, I(mm), I(rc1), &done, o->p[0], I(mm), o->p[1] + j * rc1,
-              &ione, &dzero, b.a, &ione);
-        dgesv(I(rx1), &ione, b.a, I(rx1), b.piv, b.y + j * rx1, I(rx1),
-              &info);
-    }
-}
+static void kfloor(kbufs& b) { kemrin_run(&b.a, &b.s); }
 
 // ---------------------------------------------------------------------------
 // Checks, once per case before it is timed: the floor issues as many calls
@@ -327,7 +260,7 @@ static void tcheck(size_t i)
     if (done_[i])
         return;
     done_[i] = true;
-    const tcase& t = tcases[i];
+    const tshape& t = tcases[i];
     operands* o = tops(i);
     long a[5], b[5];
     sx_blas_reset();
@@ -336,11 +269,11 @@ static void tcheck(size_t i)
     const mxArray* prhs[3] = {o->a[0], o->a[1], o->a[2]};
     tarvel_fn(1, plhs, 3, prhs);
     counts(a);
-    tbufs tb = tb_take(t, pl_heap);
+    tbufs tb = tb_take(t, o, pl_heap);
     sx_blas_reset();
-    tfloor(t, o, tb);
+    tfloor(tb);
     counts(b);
-    check_same("tarvel", case_name(t), a, b, mxGetPr(plhs[0]), tb.y,
+    check_same("tarvel", case_name(t), a, b, mxGetPr(plhs[0]), tb.a.y,
                t.rx2 * t.rx2 * t.rc2);
     tb_free(tb);
     mxDestroyArray(plhs[0]);
@@ -353,7 +286,7 @@ static void kcheck(size_t i)
     if (done_[i])
         return;
     done_[i] = true;
-    const kcase& k = kcases[i];
+    const kshape& k = kcases[i];
     operands* o = kops(i);
     long a[5], b[5];
     sx_blas_reset();
@@ -362,11 +295,11 @@ static void kcheck(size_t i)
     const mxArray* prhs[3] = {o->a[0], o->a[1], o->a[2]};
     kemrin_fn(1, plhs, 3, prhs);
     counts(a);
-    kbufs kb = kb_take(k);
+    kbufs kb = kb_take(k, o);
     sx_blas_reset();
-    kfloor(k, o, kb);
+    kfloor(kb);
     counts(b);
-    check_same("kemrin", case_name(k), a, b, mxGetPr(plhs[0]), kb.y,
+    check_same("kemrin", case_name(k), a, b, mxGetPr(plhs[0]), kb.a.y,
                k.rx1 * k.q1 * k.q2);
     kb_free(kb);
     mxDestroyArray(plhs[0]);
@@ -389,23 +322,23 @@ static void bm_tcall(benchmark::State& s, size_t i)
 static void bm_tfloor(benchmark::State& s, size_t i, int place)
 {
     tcheck(i);
-    const tcase& t = tcases[i];
+    const tshape& t = tcases[i];
     operands* o = tops(i);
-    tbufs b = tb_take(t, place);
-    tfloor(t, o, b);
+    tbufs b = tb_take(t, o, place);
+    tfloor(b);
     for (auto _ : s)
-        tfloor(t, o, b);
+        tfloor(b);
     tb_free(b);
 }
 
 static void bm_tstep(benchmark::State& s, size_t i, int st, int place)
 {
-    const tcase& t = tcases[i];
+    const tshape& t = tcases[i];
     operands* o = tops(i);
-    tbufs b = tb_take(t, place);
-    tfloor(t, o, b);
+    tbufs b = tb_take(t, o, place);
+    tfloor(b);
     for (auto _ : s)
-        tstep_all(st, t, o, b);
+        tstep_all(st, b);
     tb_free(b);
 }
 
@@ -438,12 +371,12 @@ static void bm_kcall(benchmark::State& s, size_t i)
 static void bm_kfloor(benchmark::State& s, size_t i)
 {
     kcheck(i);
-    const kcase& k = kcases[i];
+    const kshape& k = kcases[i];
     operands* o = kops(i);
-    kbufs b = kb_take(k);
-    kfloor(k, o, b);
+    kbufs b = kb_take(k, o);
+    kfloor(b);
     for (auto _ : s)
-        kfloor(k, o, b);
+        kfloor(b);
     kb_free(b);
 }
 
@@ -458,11 +391,11 @@ static void bm_peak(benchmark::State& s, mwSize n)
         a[i] = (double)(seed >> 11) * 0x1.0p-53;
         b[i] = 1.0 - a[i];
     }
-    dgemm(&cN, &cN, I(n), I(n), I(n), &done, a.data(), I(n), b.data(), I(n),
-          &dzero, c.data(), I(n));
+    F77(dgemm)(&cN, &cN, I(&n), I(&n), I(&n), &done, a.data(), I(&n), b.data(), I(&n),
+          &dzero, c.data(), I(&n));
     for (auto _ : s)
-        dgemm(&cN, &cN, I(n), I(n), I(n), &done, a.data(), I(n), b.data(),
-              I(n), &dzero, c.data(), I(n));
+        F77(dgemm)(&cN, &cN, I(&n), I(&n), I(&n), &done, a.data(), I(&n), b.data(),
+              I(&n), &dzero, c.data(), I(&n));
 }
 
 static size_t registered;
@@ -482,7 +415,7 @@ static void reg(const std::string& name, F f)
 static size_t focus_case()
 {
     for (size_t i = 0; i < tcases.size(); ++i) {
-        const tcase& t = tcases[i];
+        const tshape& t = tcases[i];
         if (t.rx1 == 256 && t.rx2 == 256 && t.rc1 == 8 && t.rc2 == 8 &&
             t.n == 4)
             return i;
@@ -491,22 +424,22 @@ static size_t focus_case()
 }
 
 // The cases the "mt" and "build" sets run.
-static bool big_t(const tcase& t)
+static bool big_t(const tshape& t)
 {
     return t.rx1 >= 64 && t.rx1 == t.rx2 && t.rc1 == 8 && t.n == 4;
 }
 
-static bool big_k(const kcase& k)
+static bool big_k(const kshape& k)
 {
     return k.rx1 >= 32 && k.rc1 == 8 && k.q1 == 64;
 }
 
-static bool small_t(const tcase& t)
+static bool small_t(const tshape& t)
 {
     return t.rx1 == 4 && t.rx2 == 4 && t.rc1 == 2 && t.n == 2;
 }
 
-static bool small_k(const kcase& k)
+static bool small_k(const kshape& k)
 {
     return k.rx1 == 2 && k.rc1 == 2 && k.q1 == 16;
 }
@@ -524,7 +457,7 @@ static void register_set(const std::string& set)
     }
     const size_t f = focus_case();
     for (size_t i = 0; i < tcases.size(); ++i) {
-        const tcase& t = tcases[i];
+        const tshape& t = tcases[i];
         bool pick = all || big_t(t) || (!mt && small_t(t));
         if (!pick)
             continue;
@@ -539,7 +472,7 @@ static void register_set(const std::string& set)
                 [i](benchmark::State& s) { bm_dry(s, bm_tfloor_heap, tcheck, i); });
         }
         if (all || i == f)
-            for (int st = 0; st < st_steps; ++st)
+            for (int st = 0; st < tarvel_steps; ++st)
                 reg("tarvel/" + std::string(step_names[st]) + "/" + id,
                     [i, st](benchmark::State& s) {
                         bm_tstep(s, i, st, pl_heap);
@@ -550,14 +483,14 @@ static void register_set(const std::string& set)
             std::string p = place_names[pl];
             reg("place/" + p + "/floor",
                 [f, pl](benchmark::State& s) { bm_tfloor(s, f, pl); });
-            for (int st = 0; st < st_steps; ++st)
+            for (int st = 0; st < tarvel_steps; ++st)
                 reg("place/" + p + "/" + step_names[st],
                     [f, st, pl](benchmark::State& s) {
                         bm_tstep(s, f, st, pl);
                     });
         }
     for (size_t i = 0; i < kcases.size(); ++i) {
-        const kcase& k = kcases[i];
+        const kshape& k = kcases[i];
         bool pick = all || big_k(k) || (!mt && small_k(k));
         if (!pick)
             continue;
@@ -631,8 +564,8 @@ static void load_plugins()
 {
     const char* env = getenv("BENCH_PLUGIN_DIR");
     std::string dir = env && *env ? env : PLUGIN_DIR;
-    tarvel_fn = host_load((dir + "/tarvel.mexa64").c_str());
-    kemrin_fn = host_load((dir + "/kemrin.mexa64").c_str());
+    tarvel_fn = load_mex((dir + "/tarvel.mexa64").c_str());
+    kemrin_fn = load_mex((dir + "/kemrin.mexa64").c_str());
 }
 
 // Runs the benchmarks of a set; argv holds argc flags for the benchmark
@@ -699,7 +632,7 @@ static int data_main(const std::string& dir)
         return 1;
     }
     for (size_t i = 0; i < tcases.size(); ++i) {
-        const tcase& t = tcases[i];
+        const tshape& t = tcases[i];
         fprintf(list, "tarvel %zu %zu %zu %zu %zu %zu\n", i, t.rx1, t.rc1,
                 t.n, t.rc2, t.rx2);
         if (!write_doubles(dir + "/tarvel_" + std::to_string(i) + ".bin",
@@ -707,7 +640,7 @@ static int data_main(const std::string& dir)
             return 1;
     }
     for (size_t i = 0; i < kcases.size(); ++i) {
-        const kcase& k = kcases[i];
+        const kshape& k = kcases[i];
         fprintf(list, "kemrin %zu %zu %zu %zu %zu 0\n", i, k.rx1, k.rc1,
                 k.q1, k.q2);
         if (!write_doubles(dir + "/kemrin_" + std::to_string(i) + ".bin",
@@ -724,19 +657,19 @@ static void rounds(bool tarvel, bool floor, size_t i, long count)
 {
     if (tarvel) {
         operands* o = tops(i);
-        tbufs b = tb_take(tcases[i], pl_heap);
+        tbufs b = tb_take(tcases[i], o, pl_heap);
         for (long k = 0; k < count; ++k)
             if (floor)
-                tfloor(tcases[i], o, b);
+                tfloor(b);
             else
                 call(tarvel_fn, o);
         tb_free(b);
     } else {
         operands* o = kops(i);
-        kbufs b = kb_take(kcases[i]);
+        kbufs b = kb_take(kcases[i], o);
         for (long k = 0; k < count; ++k)
             if (floor)
-                kfloor(kcases[i], o, b);
+                kfloor(b);
             else
                 call(kemrin_fn, o);
         kb_free(b);

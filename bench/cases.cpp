@@ -2,13 +2,13 @@
 
 #include <stdio.h>
 
-const char* step_names[st_steps] = {"gather_x", "gather_c", "dgemm_a",
+const char* step_names[tarvel_steps] = {"gather_x", "gather_c", "dgemm_a",
                                     "dgemm_b",  "copy_c",   "dgemm_d",
                                     "copy_e",   "daxpy_f"};
 
-std::vector<tcase> tarvel_cases()
+std::vector<tshape> tarvel_cases()
 {
-    std::vector<tcase> v;
+    std::vector<tshape> v;
     for (mwSize rx : {4, 16, 64, 256})
         for (mwSize rc : {2, 8, 32})
             for (mwSize n : {2, 4})
@@ -23,9 +23,9 @@ std::vector<tcase> tarvel_cases()
     return v;
 }
 
-std::vector<kcase> kemrin_cases()
+std::vector<kshape> kemrin_cases()
 {
-    std::vector<kcase> v;
+    std::vector<kshape> v;
     for (mwSize rx1 : {2, 8, 32, 128})
         for (mwSize rc1 : {2, 8})
             for (mwSize q : {4, 16, 64})
@@ -33,7 +33,7 @@ std::vector<kcase> kemrin_cases()
     return v;
 }
 
-std::string case_name(const tcase& t)
+std::string case_name(const tshape& t)
 {
     char s[128];
     snprintf(s, sizeof s, "rx1=%zu rc1=%zu n=%zu rc2=%zu rx2=%zu", t.rx1,
@@ -41,7 +41,7 @@ std::string case_name(const tcase& t)
     return s;
 }
 
-std::string case_name(const kcase& k)
+std::string case_name(const kshape& k)
 {
     char s[128];
     snprintf(s, sizeof s, "rx1=%zu rc1=%zu q1=%zu q2=%zu", k.rx1, k.rc1,
@@ -49,7 +49,7 @@ std::string case_name(const kcase& k)
     return s;
 }
 
-double case_flops(const tcase& t)
+double case_flops(const tshape& t)
 {
     double rx1 = t.rx1, rc1 = t.rc1, rc2 = t.rc2, rx2 = t.rx2;
     double slice = 2 * rx2 * rx1 * rx1 * rc1 + 2 * rx2 * rx1 * rc1 * rc2 +
@@ -57,7 +57,7 @@ double case_flops(const tcase& t)
     return slice * (double)t.n;
 }
 
-double case_flops(const kcase& k)
+double case_flops(const kshape& k)
 {
     double r = k.rx1;
     double block = 2 * r * r * (double)k.rc1 +
@@ -73,7 +73,7 @@ static double draw(uint64_t* s)
     return (double)(*s >> 11) * 0x1.0p-53 - 0.5;
 }
 
-std::vector<double> tarvel_data(const tcase& t, size_t index)
+std::vector<double> tarvel_data(const tshape& t, size_t index)
 {
     uint64_t s = 0x7a11e1ull + 1000003ull * index;
     size_t count = t.rx1 * t.rx1 * t.rc1 + t.rc1 * t.n * t.rc2 +
@@ -84,7 +84,7 @@ std::vector<double> tarvel_data(const tcase& t, size_t index)
     return v;
 }
 
-std::vector<double> kemrin_data(const kcase& k, size_t index)
+std::vector<double> kemrin_data(const kshape& k, size_t index)
 {
     uint64_t s = 0x6e3121ull + 1000003ull * index;
     const size_t r = k.rx1, q = k.q1 * k.q2;

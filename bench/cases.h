@@ -8,39 +8,38 @@
 #include <string>
 #include <vector>
 
-#include "../common/host.h"
+#include "../common/mex_api.h"
+#include "../kernels/tarvel_kernel.h"
 
-struct tcase {
+struct tshape {
     mwSize rx1, rc1, n, rc2, rx2;
 };
 
-struct kcase {
+struct kshape {
     mwSize rx1, rc1, q1, q2;
 };
 
-std::vector<tcase> tarvel_cases();
-std::vector<kcase> kemrin_cases();
+std::vector<tshape> tarvel_cases();
+std::vector<kshape> kemrin_cases();
 
-std::string case_name(const tcase& t);
-std::string case_name(const kcase& k);
+std::string case_name(const tshape& t);
+std::string case_name(const kshape& k);
 
 // Flops of the closed form's chain. tarvel: the three dgemm of each slice,
 // 2*rx2*rx1*rx1*rc1 + 2*rx2*rx1*rc1*rc2 + 2*rx2*rx1*rx2*rc2, times n.
 // kemrin, per block: dgemv 2*rx1^2*rc1, LU 2/3 rx1^3 - 1/2 rx1^2 + 5/6 rx1,
 // solve with one right-hand side 2*rx1^2 - rx1; times q1*q2.
-double case_flops(const tcase& t);
-double case_flops(const kcase& k);
+double case_flops(const tshape& t);
+double case_flops(const kshape& k);
 
-// The eight steps of tarvel's floor, in the kernel's order.
-enum { st_gather_x, st_gather_c, st_dgemm_a, st_dgemm_b, st_copy_c,
-       st_dgemm_d, st_copy_e, st_daxpy_f, st_steps };
-extern const char* step_names[st_steps];
+// The names of the kernel's eight steps, in its order.
+extern const char* step_names[tarvel_steps];
 
 // Operand data, deterministic per function and case index: uniform values
 // in [-0.5, 0.5); for kemrin, XAX1 slices with rx1 added on the diagonal and
 // positive CXC2 weights in [0.5, 1.5), so every block is diagonally dominant.
 // The three operands follow one another in one vector.
-std::vector<double> tarvel_data(const tcase& t, size_t index);
-std::vector<double> kemrin_data(const kcase& k, size_t index);
+std::vector<double> tarvel_data(const tshape& t, size_t index);
+std::vector<double> kemrin_data(const kshape& k, size_t index);
 
 #endif

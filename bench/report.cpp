@@ -180,8 +180,8 @@ int report_main(const char* dirname)
     printf("Octave:%s\n", have_oct ? about_oct.c_str() : " not run");
 
     std::vector<row> rows;
-    std::vector<tcase> tc = tarvel_cases();
-    std::vector<kcase> kc = kemrin_cases();
+    std::vector<tshape> tc = tarvel_cases();
+    std::vector<kshape> kc = kemrin_cases();
     for (size_t i = 0; i < tc.size() + kc.size(); ++i) {
         bool t = i < tc.size();
         size_t k = t ? i : i - tc.size();
@@ -245,18 +245,18 @@ int report_main(const char* dirname)
     fprintf(steps, "case,step,us,share\n");
     printf("\ntarvel: the floor by step, share of the sum of the steps "
            "(each step timed alone over all slices)\n%-34s", "case");
-    for (int s = 0; s < st_steps; ++s)
+    for (int s = 0; s < tarvel_steps; ++s)
         printf(" %8s", step_names[s]);
     printf(" %10s %10s\n", "sum_us", "floor_us");
     for (size_t k = 0; k < tc.size(); ++k) {
         std::string id = "/" + std::to_string(k);
-        double us[st_steps], sum = 0;
-        for (int s = 0; s < st_steps; ++s) {
+        double us[tarvel_steps], sum = 0;
+        for (int s = 0; s < tarvel_steps; ++s) {
             us[s] = get(st, "tarvel/" + std::string(step_names[s]) + id);
             sum += us[s];
         }
         printf("%-34s", case_name(tc[k]).c_str());
-        for (int s = 0; s < st_steps; ++s) {
+        for (int s = 0; s < tarvel_steps; ++s) {
             printf(" %7.1f%%", 100 * us[s] / sum);
             fprintf(steps, "%s,%s,%s,%s\n", case_name(tc[k]).c_str(),
                     step_names[s], cell(us[s]).c_str(),
@@ -270,7 +270,7 @@ int report_main(const char* dirname)
     if (!isnan(get(st, "place/huge2m/floor"))) {
         printf("\ntarvel at rx1=256 rc1=8 n=4 rc2=8 rx2=256: the floor and its "
                "steps (us) by scratch placement\n%-9s %10s", "scratch", "floor");
-        for (int s = 0; s < st_steps; ++s)
+        for (int s = 0; s < tarvel_steps; ++s)
             printf(" %9s", step_names[s]);
         printf("\n");
         size_t f = 0;
@@ -287,7 +287,7 @@ int report_main(const char* dirname)
                             : get(st, pre + step);
             };
             printf("%-9s %10.0f", kind, at("floor"));
-            for (int s = 0; s < st_steps; ++s)
+            for (int s = 0; s < tarvel_steps; ++s)
                 printf(" %9.1f", at(step_names[s]));
             printf("\n");
         }

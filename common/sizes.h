@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "host.h"
+#include "mex_api.h"
 
 static const mwSize maxcount = (mwSize)INT64_MAX / sizeof(double);
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "../stand/host.h"
-#include "../stand/sx.h"
+#include "../stand/loader.h"
+#include "../stand/controls.h"
 
 static mxArray* array3(mwSize d0, mwSize d1, mwSize d2, const double* v)
 {
@@ -41,7 +41,7 @@ static void show(const char* name, const mxArray* a)
 static void call(const char* plugin, const char* text, const mxArray* in[3])
 {
     std::string path = std::string(PLUGIN_DIR) + "/" + plugin + ".mexa64";
-    mexfn f = host_load(path.c_str());
+    mexfn f = load_mex(path.c_str());
     printf(">> %s\n", text);
     mxArray* out[1] = {nullptr};
     f(1, out, 3, in);

@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 
-#include "../common/blas.h"
 #include "../common/sizes.h"
 
 bool kemrin_fits(mwSize rx1, mwSize q1, mwSize q2)
@@ -12,39 +11,50 @@ bool kemrin_fits(mwSize rx1, mwSize q1, mwSize q2)
            mulfit3(rx1, rx1, 1, &t);
 }
 
-int kemrin_kernel(const double* xax1, const double* cxc2, const double* rhs,
-                  mwSize rx1, mwSize rc1, mwSize q1, mwSize q2, double* y)
+bool kemrin_take(const kemrin_args* a, kemrin_scratch* s)
+{
+    *s = {nullptr, nullptr};
+    if (a->rx1 == 0)
+        return true;
+    s->a = (double*)malloc(a->rx1 * a->rx1 * sizeof(double));
+    s->piv = (blasint*)malloc(a->rx1 * sizeof(blasint));
+    if (s->a && s->piv)
+        return true;
+    kemrin_free(s);
+    return false;
+}
+
+void kemrin_free(kemrin_scratch* s)
+{
+    free(s->piv);
+    free(s->a);
+    *s = {nullptr, nullptr};
+}
+
+void kemrin_run(const kemrin_args* a, const kemrin_scratch* s)
 {
     // rx1 = 0: every block is a 0 x 0 system and y has no elements.
-    if (rx1 == 0)
-        return 0;
+    if (a->rx1 == 0)
+        return;
 
+    const mwSize rx1 = a->rx1, rc1 = a->rc1;
     const mwSize mm = rx1 * rx1;
-    const mwSize total = rx1 * q1 * q2;
-    double* a = (double*)malloc(mm * sizeof(double));
-    blasint* piv = (blasint*)malloc(rx1 * sizeof(blasint));
-    if (!a || !piv) {
-        free(piv);
-        free(a);
-        return -1;
-    }
+    const mwSize total = rx1 * a->q1 * a->q2;
 
     // Each block of y starts as its right-hand side; the solve replaces it.
-    dcopy(I(total), rhs, &ione, y, &ione);
+    F77(dcopy)(I(&total), a->rhs, &ione, a->y, &ione);
 
     // rc1 = 0 makes every A_j the zero matrix, exactly singular: every block
     // keeps its right-hand side, and the solve is not reached.
-    if (rc1 != 0) {
-        const mwSize blocks = q1 * q2;
-        blasint info;
-        for (mwSize j = 0; j < blocks; ++j) {
-            dgemv(&cN, I(mm), I(rc1), &done, xax1, I(mm), cxc2 + j * rc1,
-                  &ione, &dzero, a, &ione);
-            dgesv(I(rx1), &ione, a, I(rx1), piv, y + j * rx1, I(rx1), &info);
-        }
-    }
+    if (rc1 == 0)
+        return;
 
-    free(piv);
-    free(a);
-    return 0;
+    const mwSize blocks = a->q1 * a->q2;
+    blasint info;
+    for (mwSize j = 0; j < blocks; ++j) {
+        F77(dgemv)(&cN, I(&mm), I(&rc1), &done, a->xax1, I(&mm),
+                   a->cxc2 + j * rc1, &ione, &dzero, s->a, &ione);
+        F77(dgesv)(I(&rx1), &ione, s->a, I(&rx1), s->piv, a->y + j * rx1,
+                   I(&rx1), &info);
+    }
 }

@@ -1,18 +1,39 @@
 // The block-diagonal solve: for each block j of q1*q2, A_j * y_j = rhs_j with
 // A_j = sum over s of CXC2(s, j) * XAX1(:, :, s), an rx1 x rx1 matrix.
+//
+// A call is given its scratch (one block matrix and one pivot array, reused
+// by every block), run, and its scratch freed; the plug-in does all three
+// in turn, the benchmark runs the same code on scratch taken once.
 #ifndef KEMRIN_KERNEL_H
 #define KEMRIN_KERNEL_H
 
-#include "../common/host.h"
+#include "../common/blas.h"
+#include "../common/mex_api.h"
+
+// The operands, their extents and the output, rx1*q1*q2 doubles, which the
+// run overwrites.
+struct kemrin_args {
+    const double *xax1, *cxc2, *rhs;
+    mwSize rx1, rc1, q1, q2;
+    double* y;
+};
+
+struct kemrin_scratch {
+    double* a;     // rx1 x rx1
+    blasint* piv;  // rx1
+};
 
 // True when every count the solve forms for these extents fits: rx1*q1*q2,
 // the output's rows rx1*q1 and the block matrix rx1*rx1.
 bool kemrin_fits(mwSize rx1, mwSize q1, mwSize q2);
 
-// Writes the solutions into y, rx1*q1*q2 doubles. A block whose matrix is
-// exactly singular keeps its right-hand side. Returns 0, or -1 when scratch
-// memory could not be had (y untouched).
-int kemrin_kernel(const double* xax1, const double* cxc2, const double* rhs,
-                  mwSize rx1, mwSize rc1, mwSize q1, mwSize q2, double* y);
+// Takes the scratch from the heap (nothing for rx1 = 0, where every block
+// is a 0 x 0 system); false, with nothing taken, when it cannot be had.
+bool kemrin_take(const kemrin_args* a, kemrin_scratch* s);
+void kemrin_free(kemrin_scratch* s);
+
+// Writes the solutions into a->y. A block whose matrix is exactly singular
+// keeps its right-hand side.
+void kemrin_run(const kemrin_args* a, const kemrin_scratch* s);
 
 #endif

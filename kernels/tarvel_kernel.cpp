@@ -10,27 +10,52 @@ static mwSize maxof(mwSize a, mwSize b) { return a > b ? a : b; }
 // With a zero rx1, rc1 or rx2, or no slices, every sum is empty or there is
 // no output element: nothing to compute, and no BLAS call may see a zero
 // leading dimension.
-static bool has_work(mwSize rx1, mwSize rc1, mwSize n, mwSize rx2)
+static bool has_work(const tarvel_args* a)
 {
-    return n != 0 && rx1 != 0 && rc1 != 0 && rx2 != 0;
+    return a->n != 0 && a->rx1 != 0 && a->rc1 != 0 && a->rx2 != 0;
 }
 
 // Scratch doubles per work buffer: enough for x_i' * XAX1 (rx2*rx1*rc1),
 // its product with C_i (rx2*rx1*rc2) and the slice result (rx2*rx2*rc2).
-static mwSize scratch(mwSize rx1, mwSize rc1, mwSize rc2, mwSize rx2)
+static mwSize scratch(const tarvel_args* a)
 {
-    return rx2 * maxof(rx1, rx2) * maxof(rc1, rc2);
+    return a->rx2 * maxof(a->rx1, a->rx2) * maxof(a->rc1, a->rc2);
 }
 
-bool tarvel_fits(mwSize rx1, mwSize rc1, mwSize n, mwSize rc2, mwSize rx2)
+bool tarvel_fits(const tarvel_args* a)
 {
     mwSize rows, count, t;
-    if (!mulfit(rx2, rx2, &rows) || !mulfit3(rows, rc2, 1, &count))
+    if (!mulfit(a->rx2, a->rx2, &rows) || !mulfit3(rows, a->rc2, 1, &count))
         return false;
-    if (!has_work(rx1, rc1, n, rx2))
+    if (!has_work(a))
         return true;
-    return mulfit3(n, rx1, rx2, &t) && mulfit3(n, rc1, rc2, &t) &&
-           mulfit3(rx2, maxof(rx1, rx2), maxof(rc1, rc2), &t);
+    return mulfit3(a->n, a->rx1, a->rx2, &t) &&
+           mulfit3(a->n, a->rc1, a->rc2, &t) &&
+           mulfit3(a->rx2, maxof(a->rx1, a->rx2), maxof(a->rc1, a->rc2), &t);
+}
+
+// A count of doubles rounded up to whole 64-byte lines.
+static mwSize lines(mwSize count) { return (count + 7) / 8 * 8; }
+
+// Scratch up to this many doubles (256 KiB) is taken as one block: one
+// malloc and one free instead of four, which makes small calls measurably
+// cheaper. Larger scratch stays four blocks, each of which the C library
+// can keep on its heap from call to call; one block beyond its mmap
+// threshold would come as fresh pages, faulted in on every call.
+static const mwSize one_block = 32768;
+
+tarvel_plan tarvel_plan_of(const tarvel_args* a)
+{
+    tarvel_plan p = {false, 0, 0, 0, false};
+    if (!has_work(a))
+        return p;
+    // Each count is at most maxcount (tarvel_fits), so the sum cannot wrap.
+    p.work = true;
+    p.xs = lines(a->n * a->rx1 * a->rx2);
+    p.cs = lines(a->n * a->rc1 * a->rc2);
+    p.ws = lines(scratch(a));
+    p.one = p.xs + p.cs + 2 * p.ws <= one_block;
+    return p;
 }
 
 // malloc of count doubles; a zero count still gives a pointer to free.
@@ -39,11 +64,40 @@ static double* take(mwSize count)
     return (double*)malloc((count ? count : 1) * sizeof(double));
 }
 
-// A count of doubles rounded up to whole 64-byte lines.
-static mwSize lines(mwSize count) { return (count + 7) / 8 * 8; }
+bool tarvel_take(const tarvel_plan* p, tarvel_scratch* s)
+{
+    *s = {nullptr, nullptr, nullptr, nullptr};
+    if (!p->work)
+        return true;
+    if (p->one) {
+        s->xs = take(p->xs + p->cs + 2 * p->ws);
+        if (!s->xs)
+            return false;
+        s->cs = s->xs + p->xs;
+        s->w1 = s->cs + p->cs;
+        s->w2 = s->w1 + p->ws;
+        return true;
+    }
+    s->xs = take(p->xs);
+    s->cs = take(p->cs);
+    s->w1 = take(p->ws);
+    s->w2 = take(p->ws);
+    if (s->xs && s->cs && s->w1 && s->w2)
+        return true;
+    tarvel_free(p, s);
+    return false;
+}
 
-// Scratch up to this many doubles (256 KiB) is taken as one block.
-static const mwSize one_block = 32768;
+void tarvel_free(const tarvel_plan* p, tarvel_scratch* s)
+{
+    if (!p->one) {
+        free(s->w1);
+        free(s->w2);
+        free(s->cs);
+    }
+    free(s->xs);
+    *s = {nullptr, nullptr, nullptr, nullptr};
+}
 
 // Gathers the n slices z(:, i, :) of a d1 x n x d3 array into contiguous
 // d1 x d3 matrices, slice i from element i*d1*d3 of the store.
@@ -52,88 +106,72 @@ static void gather(const double* z, mwSize d1, mwSize n, mwSize d3,
 {
     for (mwSize i = 0; i < n; ++i)
         for (mwSize k = 0; k < d3; ++k)
-            dcopy(I(d1), z + d1 * (i + n * k), &ione,
-                  store + (i * d3 + k) * d1, &ione);
+            F77(dcopy)(I(&d1), z + d1 * (i + n * k), &ione,
+                       store + (i * d3 + k) * d1, &ione);
 }
 
-// Adds the contribution of one slice to y, through the work buffers w1, w2.
-static void slice(const double* xax1, const double* ci, const double* xi,
-                  mwSize rx1, mwSize rc1, mwSize rc2, mwSize rx2, double* w1,
-                  double* w2, double* y)
+void tarvel_step(int step, const tarvel_args* a, const tarvel_scratch* s,
+                 mwSize i)
 {
+    const mwSize rx1 = a->rx1, rc1 = a->rc1, rc2 = a->rc2, rx2 = a->rx2;
+    const double* xi = s->xs + i * rx1 * rx2;
+    const double* ci = s->cs + i * rc1 * rc2;
+    double *w1 = s->w1, *w2 = s->w2;
     mwSize m;
 
-    // w1 = xi' * XAX1, rx2 x (rx1*rc1): element (k, p, s).
-    m = rx1 * rc1;
-    dgemm(&cT, &cN, I(rx2), I(m), I(rx1), &done, xi, I(rx1), xax1, I(rx1),
-          &dzero, w1, I(rx2));
-
-    // w2 = w1 * ci, (rx2*rx1) x rc2: element (k, p, c).
-    m = rx1 * rx2;
-    dgemm(&cN, &cN, I(m), I(rc2), I(rc1), &done, w1, I(m), ci, I(rc1),
-          &dzero, w2, I(m));
-
-    // w1 = transpose of w2 as rx2 x (rx1*rc2): element (p, c, k).
-    m = rx1 * rc2;
-    for (mwSize j = 0; j < rx2; ++j)
-        dcopy(I(m), w2 + j, I(rx2), w1 + j * m, &ione);
-
-    // w2 = xi' * w1, rx2 x (rc2*rx2): element (a, c, k).
-    m = rx2 * rc2;
-    dgemm(&cT, &cN, I(rx2), I(m), I(rx1), &done, xi, I(rx1), w1, I(rx1),
-          &dzero, w2, I(rx2));
-
-    // w1 = transpose of w2 as (rx2*rc2) x rx2: element (k, a, c).
-    for (mwSize j = 0; j < rx2; ++j)
-        dcopy(I(m), w2 + j * m, &ione, w1 + j, I(rx2));
-
-    m = rx2 * rx2 * rc2;
-    daxpy(I(m), &done, w1, &ione, y, &ione);
+    switch (step) {
+    case tarvel_gather_x:
+        gather(a->x, rx1, a->n, rx2, s->xs);
+        break;
+    case tarvel_gather_c:
+        gather(a->c, rc1, a->n, rc2, s->cs);
+        break;
+    case tarvel_dgemm_a:
+        // w1 = xi' * XAX1, rx2 x (rx1*rc1): element (k, p, s).
+        m = rx1 * rc1;
+        F77(dgemm)(&cT, &cN, I(&rx2), I(&m), I(&rx1), &done, xi, I(&rx1),
+                   a->xax1, I(&rx1), &dzero, w1, I(&rx2));
+        break;
+    case tarvel_dgemm_b:
+        // w2 = w1 * ci, (rx2*rx1) x rc2: element (k, p, c).
+        m = rx1 * rx2;
+        F77(dgemm)(&cN, &cN, I(&m), I(&rc2), I(&rc1), &done, w1, I(&m), ci,
+                   I(&rc1), &dzero, w2, I(&m));
+        break;
+    case tarvel_copy_c:
+        // w1 = transpose of w2 as rx2 x (rx1*rc2): element (p, c, k).
+        m = rx1 * rc2;
+        for (mwSize j = 0; j < rx2; ++j)
+            F77(dcopy)(I(&m), w2 + j, I(&rx2), w1 + j * m, &ione);
+        break;
+    case tarvel_dgemm_d:
+        // w2 = xi' * w1, rx2 x (rc2*rx2): element (a, c, k).
+        m = rx2 * rc2;
+        F77(dgemm)(&cT, &cN, I(&rx2), I(&m), I(&rx1), &done, xi, I(&rx1), w1,
+                   I(&rx1), &dzero, w2, I(&rx2));
+        break;
+    case tarvel_copy_e:
+        // w1 = transpose of w2 as (rx2*rc2) x rx2: element (k, a, c), the
+        // slice's contribution in the layout of the output.
+        m = rx2 * rc2;
+        for (mwSize j = 0; j < rx2; ++j)
+            F77(dcopy)(I(&m), w2 + j * m, &ione, w1 + j, I(&rx2));
+        break;
+    case tarvel_daxpy_f:
+        m = rx2 * rx2 * rc2;
+        F77(daxpy)(I(&m), &done, w1, &ione, a->y, &ione);
+        break;
+    }
 }
 
-int tarvel_kernel(const double* xax1, const double* c, const double* x,
-                  mwSize rx1, mwSize rc1, mwSize n, mwSize rc2, mwSize rx2,
-                  double* y)
+void tarvel_run(const tarvel_args* a, const tarvel_plan* p,
+                const tarvel_scratch* s)
 {
-    if (!has_work(rx1, rc1, n, rx2))
-        return 0;
-
-    const mwSize xs = rx1 * rx2, cs = rc1 * rc2;
-    const mwSize s = scratch(rx1, rc1, rc2, rx2);
-
-    // Small scratch is one block holding the x store, the C store and the
-    // two work buffers, each a whole number of 64-byte lines from its start:
-    // one malloc and one free instead of four, which makes small calls
-    // measurably cheaper. Larger scratch stays four blocks, each of which the
-    // C library can keep on its heap from call to call; one block beyond its
-    // mmap threshold would come as fresh pages, faulted in on every call.
-    // (Each count is at most maxcount, so the sum cannot wrap.)
-    const mwSize nx = lines(n * xs), nc = lines(n * cs), ns = lines(s);
-    const bool one = nx + nc + 2 * ns <= one_block;
-    double* xst = take(one ? nx + nc + 2 * ns : n * xs);
-    double* cst = one ? nullptr : take(n * cs);
-    double* w1 = one ? nullptr : take(s);
-    double* w2 = one ? nullptr : take(s);
-    int status = 0;
-    if (one && xst) {
-        cst = xst + nx;
-        w1 = cst + nc;
-        w2 = w1 + ns;
-    }
-    if (xst && cst && w1 && w2) {
-        gather(x, rx1, n, rx2, xst);
-        gather(c, rc1, n, rc2, cst);
-        for (mwSize i = 0; i < n; ++i)
-            slice(xax1, cst + i * cs, xst + i * xs, rx1, rc1, rc2, rx2, w1,
-                  w2, y);
-    } else {
-        status = -1;
-    }
-    if (!one) {
-        free(w1);
-        free(w2);
-        free(cst);
-    }
-    free(xst);
-    return status;
+    if (!p->work)
+        return;
+    tarvel_step(tarvel_gather_x, a, s, 0);
+    tarvel_step(tarvel_gather_c, a, s, 0);
+    for (mwSize i = 0; i < a->n; ++i)
+        for (int st = tarvel_dgemm_a; st <= tarvel_daxpy_f; ++st)
+            tarvel_step(st, a, s, i);
 }

@@ -1,8 +1,8 @@
 // Y = kemrin(XAX1, CXC2, rhs): solves the block-diagonal system whose q1*q2
 // blocks are assembled from XAX1 and the columns of CXC2, as an
 // (rx1*q1) x q2 matrix.
-#include "../common/host.h"
-#include "../common/shape.h"
+#include "../common/mex_api.h"
+#include "../common/operands.h"
 #include "../common/sizes.h"
 #include "../kernels/kemrin_kernel.h"
 
@@ -51,11 +51,15 @@ extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
 
     mxArray* given = plhs[0];
     plhs[0] = mxCreateDoubleMatrix(rx1 * q1, q2, mxREAL);
-    double* y = mxGetPr(plhs[0]);
+    kemrin_args a = {xax1, cxc2, rhs, rx1, rc1, q1, q2, mxGetPr(plhs[0])};
 
-    if (kemrin_kernel(xax1, cxc2, rhs, rx1, rc1, q1, q2, y) != 0) {
+    kemrin_scratch s;
+    if (!kemrin_take(&a, &s)) {
         mxDestroyArray(plhs[0]);
         plhs[0] = given;
         mexPrintf("Out of memory in kemrin!\n");
+        return;
     }
+    kemrin_run(&a, &s);
+    kemrin_free(&s);
 }

@@ -2,8 +2,8 @@
 // three-way arrays onto the basis x, as an (rx2*rx2) x rc2 matrix.
 #include <string.h>
 
-#include "../common/host.h"
-#include "../common/shape.h"
+#include "../common/mex_api.h"
+#include "../common/operands.h"
 #include "../kernels/tarvel_kernel.h"
 
 extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
@@ -44,20 +44,26 @@ extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
     }
     const mwSize rx2 = d[2];
 
-    if (!tarvel_fits(rx1, rc1, n, rc2, rx2)) {
+    tarvel_args a = {xax1, c, x, rx1, rc1, n, rc2, rx2, nullptr};
+    if (!tarvel_fits(&a)) {
         mexPrintf("XAX1, C and x are too large!\n");
         return;
     }
 
     mxArray* given = plhs[0];
     plhs[0] = mxCreateDoubleMatrix(rx2 * rx2, rc2, mxREAL);
-    double* y = mxGetPr(plhs[0]);
+    a.y = mxGetPr(plhs[0]);
     if (rx2 * rx2 * rc2 != 0)
-        memset(y, 0, rx2 * rx2 * rc2 * sizeof(double));
+        memset(a.y, 0, rx2 * rx2 * rc2 * sizeof(double));
 
-    if (tarvel_kernel(xax1, c, x, rx1, rc1, n, rc2, rx2, y) != 0) {
+    const tarvel_plan p = tarvel_plan_of(&a);
+    tarvel_scratch s;
+    if (!tarvel_take(&p, &s)) {
         mxDestroyArray(plhs[0]);
         plhs[0] = given;
         mexPrintf("Out of memory in tarvel!\n");
+        return;
     }
+    tarvel_run(&a, &p, &s);
+    tarvel_free(&p, &s);
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../common/blas.h"
-#include "../stand/sx.h"
+#include "../stand/controls.h"
 
 typedef std::vector<double> vec;
 
@@ -56,14 +56,14 @@ TEST_F(blas, zero_beta_ignores_nan_target)
     const size_t m = 3, n = 4, k = 5;
     vec a = seq(m * k, -1.0, 0.25), b = seq(k * n, 2.0, -0.5);
     vec c(m * n, NAN);
-    dgemm(&cN, &cN, I(m), I(n), I(k), &done, a.data(), I(m), b.data(), I(k),
-          &dzero, c.data(), I(m));
+    F77(dgemm)(&cN, &cN, I(&m), I(&n), I(&k), &done, a.data(), I(&m), b.data(), I(&k),
+          &dzero, c.data(), I(&m));
     vec want = naive_gemm(false, a, b, m, n, k);
     for (size_t e = 0; e < c.size(); ++e)
         EXPECT_DOUBLE_EQ(c[e], want[e]) << "dgemm element " << e;
 
     vec x = seq(n, 1.0, 1.0), y(m, NAN);
-    dgemv(&cN, I(m), I(n), &done, want.data(), I(m), x.data(), &ione, &dzero,
+    F77(dgemv)(&cN, I(&m), I(&n), &done, want.data(), I(&m), x.data(), &ione, &dzero,
           y.data(), &ione);
     vec wy = naive_gemm(false, want, x, m, 1, n);
     for (size_t e = 0; e < m; ++e)
@@ -78,8 +78,8 @@ TEST_F(blas, option_is_one_character)
     const size_t m = 2, n = 3, k = 4;
     const char tx[2] = {'T', 'X'};
     vec a = seq(k * m, 1.0, 1.0), b = seq(k * n, 0.5, 0.5), c(m * n, NAN);
-    dgemm(tx, &cN, I(m), I(n), I(k), &done, a.data(), I(k), b.data(), I(k),
-          &dzero, c.data(), I(m));
+    F77(dgemm)(tx, &cN, I(&m), I(&n), I(&k), &done, a.data(), I(&k), b.data(), I(&k),
+          &dzero, c.data(), I(&m));
     vec want = naive_gemm(true, a, b, m, n, k);
     for (size_t e = 0; e < c.size(); ++e)
         EXPECT_DOUBLE_EQ(c[e], want[e]) << "element " << e;
@@ -92,11 +92,11 @@ TEST_F(blas, one_variable_for_several_arguments)
     size_t m = 4, n = 3, k = 2;
     vec a = seq(m * k, -2.0, 0.75), b = seq(k * n, 1.0, -0.25);
     vec c1(m * n, NAN), c3(m * n, NAN);
-    dgemm(&cN, &cN, I(m), I(n), I(k), &done, a.data(), I(m), b.data(), I(k),
-          &dzero, c1.data(), I(m));
+    F77(dgemm)(&cN, &cN, I(&m), I(&n), I(&k), &done, a.data(), I(&m), b.data(), I(&k),
+          &dzero, c1.data(), I(&m));
     size_t mm = 4, lda = 4, ldc = 4;
-    dgemm(&cN, &cN, I(mm), I(n), I(k), &done, a.data(), I(lda), b.data(),
-          I(k), &dzero, c3.data(), I(ldc));
+    F77(dgemm)(&cN, &cN, I(&mm), I(&n), I(&k), &done, a.data(), I(&lda), b.data(),
+          I(&k), &dzero, c3.data(), I(&ldc));
     EXPECT_EQ(m, 4u);
     EXPECT_EQ(memcmp(c1.data(), c3.data(), c1.size() * sizeof(double)), 0);
     vec want = naive_gemm(false, a, b, m, n, k);
@@ -111,15 +111,15 @@ TEST_F(blas, large_extents_reach_the_routine)
                  k = ((size_t)3 << 40) + 1;
     double dummy = 0;
     sx_blas_dry(true);
-    dgemm(&cT, &cN, I(m), I(n), I(k), &done, &dummy, I(k), &dummy, I(k),
-          &dzero, &dummy, I(m));
+    F77(dgemm)(&cT, &cN, I(&m), I(&n), I(&k), &done, &dummy, I(&k), &dummy, I(&k),
+          &dzero, &dummy, I(&m));
     EXPECT_EQ(sx_blas_last(0), (blasint)m);
     EXPECT_EQ(sx_blas_last(1), (blasint)n);
     EXPECT_EQ(sx_blas_last(2), (blasint)k);
     EXPECT_EQ(sx_blas_last(3), (blasint)k);
     EXPECT_EQ(sx_blas_last(4), (blasint)k);
     EXPECT_EQ(sx_blas_last(5), (blasint)m);
-    dcopy(I(n), &dummy, &ione, &dummy, I(m));
+    F77(dcopy)(I(&n), &dummy, &ione, &dummy, I(&m));
     EXPECT_EQ(sx_blas_last(0), (blasint)n);
     EXPECT_EQ(sx_blas_last(2), (blasint)m);
     EXPECT_EQ(sx_blas_count("dgemm"), 1);
@@ -133,7 +133,7 @@ TEST_F(blas, dgesv_singular_keeps_b)
     const size_t n = 2;
     vec a = {1, 2, 2, 4}, b = {5, -7};
     blasint piv[2] = {sentinel, sentinel}, info = sentinel;
-    dgesv(I(n), &ione, a.data(), I(n), piv, b.data(), I(n), &info);
+    F77(dgesv)(I(&n), &ione, a.data(), I(&n), piv, b.data(), I(&n), &info);
     EXPECT_EQ(info, 2);
     EXPECT_EQ(b[0], 5);
     EXPECT_EQ(b[1], -7);
@@ -149,7 +149,7 @@ TEST_F(blas, dgesv_pivots_are_64_bit)
     vec a = {0, 1, 0, 0, 0, 1, 1, 0, 0}, b = {7, 8, 9};
     blasint piv[4] = {sentinel, sentinel, sentinel, sentinel};
     blasint info = sentinel;
-    dgesv(I(n), &ione, a.data(), I(n), piv, b.data(), I(n), &info);
+    F77(dgesv)(I(&n), &ione, a.data(), I(&n), piv, b.data(), I(&n), &info);
     EXPECT_EQ(info, 0);
     EXPECT_EQ(piv[0], 2);
     EXPECT_EQ(piv[1], 3);
@@ -168,13 +168,13 @@ TEST_F(blas, dcopy_counts_are_64_bit)
     const vec x = {1, 2, 3, 4};
     vec y(4, -1.0);
     const size_t zero = 0;
-    dcopy(I(zero), x.data(), &ione, y.data(), &ione);
+    F77(dcopy)(I(&zero), x.data(), &ione, y.data(), &ione);
     const blasint neg = (blasint)0xffffffff00000003ULL;
-    dcopy(&neg, x.data(), &ione, y.data(), &ione);
+    F77(dcopy)(&neg, x.data(), &ione, y.data(), &ione);
     for (size_t e = 0; e < y.size(); ++e)
         EXPECT_EQ(y[e], -1.0) << "element " << e;
     const size_t three = 3;
-    dcopy(I(three), x.data(), &ione, y.data(), &ione);
+    F77(dcopy)(I(&three), x.data(), &ione, y.data(), &ione);
     EXPECT_EQ(y[2], 3);
     EXPECT_EQ(y[3], -1);
     EXPECT_EQ(sx_blas_count("dcopy"), 3);

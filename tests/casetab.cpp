@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "../stand/host.h"
-#include "../stand/sx.h"
+#include "../stand/loader.h"
+#include "../stand/controls.h"
 
 enum { rnd, given, diag, zero };  // how an input's values are filled
 
@@ -23,7 +23,7 @@ struct arg {
     const double* vals;
 };
 
-struct tcase {
+struct table_case {
     const char* fn;
     const char* label;
     int nargs;
@@ -43,7 +43,7 @@ static const double worked_cxc2[] = {0, 1};
 static const double worked_rhs[] = {5, 6, 7, 8};
 static const double perm[] = {0, 1, 1, 0};
 
-static const tcase cases[] = {
+static const table_case cases[] = {
     // tarvel: results
     {"tarvel", "orientation", 3,
      {{D3(2, 2, 1), given, orient_xax1}, {D3(1, 1, 1), given, one},
@@ -192,11 +192,11 @@ int main(int argc, char** argv)
     }
     FILE* dump = argc >= 5 && strcmp(argv[3], "--dump") == 0 ? fopen(argv[4], "w") : nullptr;
     std::string dir = argv[1], ext = argv[2];
-    mexfn tarvel = host_load((dir + "/tarvel." + ext).c_str());
-    mexfn kemrin = host_load((dir + "/kemrin." + ext).c_str());
+    mexfn tarvel = load_mex((dir + "/tarvel." + ext).c_str());
+    mexfn kemrin = load_mex((dir + "/kemrin." + ext).c_str());
 
     int id = 0;
-    for (const tcase& t : cases) {
+    for (const table_case& t : cases) {
         lcg = 12345 + (uint64_t)id;
         const mxArray* in[4] = {nullptr, nullptr, nullptr, nullptr};
         for (int k = 0; k < t.nargs; ++k)

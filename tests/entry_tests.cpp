@@ -3,7 +3,7 @@
 // results against the naive references.
 #include <gtest/gtest.h>
 
-#include "plugin.h"
+#include "harness.h"
 #include "reference.h"
 
 // Arrays a test made, destroyed when it ends.

@@ -12,7 +12,7 @@
 
 #include "../kernels/kemrin_kernel.h"
 #include "../kernels/tarvel_kernel.h"
-#include "../stand/sx.h"
+#include "../stand/controls.h"
 #include "reference.h"
 
 typedef std::vector<double> vec;
@@ -46,6 +46,43 @@ static vec absof(const vec& v)
 
 // Data pointer of an operand as the host hands it: null when it is empty.
 static const double* ptr(const vec& v) { return v.empty() ? nullptr : v.data(); }
+
+// One call of a kernel as the plug-in makes it: plan, take the scratch, run,
+// free. -1 when the scratch could not be had (nothing run).
+static int run_tarvel(const double* xax1, const double* c, const double* x,
+                      size_t rx1, size_t rc1, size_t n, size_t rc2,
+                      size_t rx2, double* y)
+{
+    const tarvel_args a = {xax1, c, x, rx1, rc1, n, rc2, rx2, y};
+    const tarvel_plan p = tarvel_plan_of(&a);
+    tarvel_scratch s;
+    if (!tarvel_take(&p, &s))
+        return -1;
+    tarvel_run(&a, &p, &s);
+    tarvel_free(&p, &s);
+    return 0;
+}
+
+static bool fits_tarvel(size_t rx1, size_t rc1, size_t n, size_t rc2,
+                        size_t rx2)
+{
+    const tarvel_args a = {nullptr, nullptr, nullptr, rx1, rc1, n, rc2, rx2,
+                           nullptr};
+    return tarvel_fits(&a);
+}
+
+static int run_kemrin(const double* xax1, const double* cxc2,
+                      const double* rhs, size_t rx1, size_t rc1, size_t q1,
+                      size_t q2, double* y)
+{
+    const kemrin_args a = {xax1, cxc2, rhs, rx1, rc1, q1, q2, y};
+    kemrin_scratch s;
+    if (!kemrin_take(&a, &s))
+        return -1;
+    kemrin_run(&a, &s);
+    kemrin_free(&s);
+    return 0;
+}
 
 static long blas_calls()
 {
@@ -85,7 +122,7 @@ static int trun(const tdata& d, vec& y)
 {
     sx_blas_reset();
     const tshape& s = d.s;
-    return tarvel_kernel(ptr(d.xax1), ptr(d.c), ptr(d.x), s.rx1, s.rc1, s.n,
+    return run_tarvel(ptr(d.xax1), ptr(d.c), ptr(d.x), s.rx1, s.rc1, s.n,
                          s.rc2, s.rx2, y.data());
 }
 
@@ -215,7 +252,7 @@ TEST_P(tarvel_empty, zeros_without_illegal_calls)
     const size_t count = tcount(s);
     vec y = zeros_guarded(count);
     sx_blas_reset();
-    int rc = tarvel_kernel(ptr(d.xax1), ptr(d.c), ptr(d.x), s.rx1, s.rc1,
+    int rc = run_tarvel(ptr(d.xax1), ptr(d.c), ptr(d.x), s.rx1, s.rc1,
                            s.n, s.rc2, s.rx2, count ? y.data() : nullptr);
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(sx_blas_bad(), 0);
@@ -245,11 +282,11 @@ TEST(tarvel, allocation_failure)
                             {1, huge, 1, 1, 1}};   // the C store
     for (const tshape& s : cases) {
         SCOPED_TRACE(::testing::PrintToString(s));
-        ASSERT_TRUE(tarvel_fits(s.rx1, s.rc1, s.n, s.rc2, s.rx2));
+        ASSERT_TRUE(fits_tarvel(s.rx1, s.rc1, s.n, s.rc2, s.rx2));
         const double dummy[1] = {0.5};
         vec y(1 + nguard, guardval);
         sx_blas_reset();
-        EXPECT_EQ(tarvel_kernel(dummy, dummy, dummy, s.rx1, s.rc1, s.n, s.rc2,
+        EXPECT_EQ(run_tarvel(dummy, dummy, dummy, s.rx1, s.rc1, s.n, s.rc2,
                                 s.rx2, y.data()),
                   -1);
         expect_guard(y, 0);
@@ -288,7 +325,7 @@ TEST(tarvel, fits)
         {{(size_t)1 << 56, 1, 1, 1, 1}, true},
     };
     for (const tfit& f : cases)
-        EXPECT_EQ(tarvel_fits(f.s.rx1, f.s.rc1, f.s.n, f.s.rc2, f.s.rx2), f.fits)
+        EXPECT_EQ(fits_tarvel(f.s.rx1, f.s.rc1, f.s.n, f.s.rc2, f.s.rx2), f.fits)
             << ::testing::PrintToString(f);
 }
 
@@ -326,7 +363,7 @@ static int krun(const kdata& d, vec& y)
     y.assign(count + nguard, guardval);
     std::fill(y.begin(), y.begin() + count, NAN);
     sx_blas_reset();
-    return kemrin_kernel(ptr(d.xax1), ptr(d.cxc2), ptr(d.rhs), s.rx1, s.rc1,
+    return run_kemrin(ptr(d.xax1), ptr(d.cxc2), ptr(d.rhs), s.rx1, s.rc1,
                          s.q1, s.q2, count ? y.data() : nullptr);
 }
 
@@ -520,7 +557,7 @@ TEST(kemrin, allocation_failure)
     ASSERT_TRUE(kemrin_fits(rx1, 0, 3));
     const double dummy[1] = {0.5};
     sx_blas_reset();
-    EXPECT_EQ(kemrin_kernel(dummy, dummy, nullptr, rx1, 1, 0, 3, nullptr), -1);
+    EXPECT_EQ(run_kemrin(dummy, dummy, nullptr, rx1, 1, 0, 3, nullptr), -1);
     EXPECT_EQ(blas_calls(), 0);
 }
 

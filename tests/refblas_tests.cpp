@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "../stand/backend.h"
+#include "../stand/blas_backend.h"
 #include "../stand/refblas.h"
 
 typedef std::vector<double> vec;

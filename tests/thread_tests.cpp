@@ -8,7 +8,7 @@
 #include <atomic>
 #include <thread>
 
-#include "plugin.h"
+#include "harness.h"
 #include "reference.h"
 
 struct job {

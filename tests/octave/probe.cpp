@@ -10,7 +10,7 @@
 #include <string.h>
 
 #include "../../common/blas.h"
-#include "../../common/host.h"
+#include "../../common/mex_api.h"
 
 static const uint64_t sentinel = 0x5a5a5a5a5a5a5a5aULL;
 
@@ -45,7 +45,7 @@ extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
     double* y = mxGetPr(plhs[2]);
     memcpy(y, mxGetPr(prhs[1]), n * sizeof(double));
 
-    dgesv(I(n), &ione, a, I(n), piv, y, I(n), &info);
+    F77(dgesv)(I(&n), &ione, a, I(&n), piv, y, I(&n), &info);
 
     plhs[0] = mxCreateDoubleMatrix(n, 2, mxREAL);
     double* p = mxGetPr(plhs[0]);

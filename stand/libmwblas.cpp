@@ -4,8 +4,8 @@
 // standard's error handler), then carried out by the backend.
 #include <string.h>
 
-#include "backend.h"
-#include "sx.h"
+#include "blas_backend.h"
+#include "controls.h"
 
 static thread_local long counts[sx_routines];
 static thread_local long bad;
@@ -45,7 +45,8 @@ long sx_blas_count(const char* routine)
 
 long sx_blas_bad(void) { return bad; }
 void sx_blas_dry(bool on) { dry = on; }
-blasint sx_blas_last(int k) { return last[k]; }
+// 0 for a position the last call did not have, or one out of range.
+blasint sx_blas_last(int k) { return k >= 0 && k < 8 ? last[k] : 0; }
 const char* sx_blas_backend(void) { return sx_backend()->name; }
 
 void sx_blas_reset(void)
@@ -54,7 +55,7 @@ void sx_blas_reset(void)
     bad = 0;
 }
 
-void dcopy(const blasint* n, const double* x, const blasint* incx, double* y,
+void F77(dcopy)(const blasint* n, const double* x, const blasint* incx, double* y,
            const blasint* incy)
 {
     blasint v[3] = {*n, *incx, *incy};
@@ -62,7 +63,7 @@ void dcopy(const blasint* n, const double* x, const blasint* incx, double* y,
         sx_backend()->dcopy(n, x, incx, y, incy);
 }
 
-void daxpy(const blasint* n, const double* alpha, const double* x,
+void F77(daxpy)(const blasint* n, const double* alpha, const double* x,
            const blasint* incx, double* y, const blasint* incy)
 {
     blasint v[3] = {*n, *incx, *incy};
@@ -70,7 +71,7 @@ void daxpy(const blasint* n, const double* alpha, const double* x,
         sx_backend()->daxpy(n, alpha, x, incx, y, incy);
 }
 
-void dgemm(const char* transa, const char* transb, const blasint* m,
+void F77(dgemm)(const char* transa, const char* transb, const blasint* m,
            const blasint* n, const blasint* k, const double* alpha,
            const double* a, const blasint* lda, const double* b,
            const blasint* ldb, const double* beta, double* c,
@@ -88,7 +89,7 @@ void dgemm(const char* transa, const char* transb, const blasint* m,
                             beta, c, ldc);
 }
 
-void dgemv(const char* trans, const blasint* m, const blasint* n,
+void F77(dgemv)(const char* trans, const blasint* m, const blasint* n,
            const double* alpha, const double* a, const blasint* lda,
            const double* x, const blasint* incx, const double* beta,
            double* y, const blasint* incy)

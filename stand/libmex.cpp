@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "sx.h"
+#include "controls.h"
 
 static thread_local std::string printed;
 static thread_local int prints;

@@ -1,9 +1,9 @@
 // The operand reader of the entry points: turns one input of the host into
 // its data pointer and exactly three extents.
-#ifndef SHAPE_H
-#define SHAPE_H
+#ifndef OPERANDS_H
+#define OPERANDS_H
 
-#include "host.h"
+#include "mex_api.h"
 
 // Missing trailing extents read as 1. Returns false, leaving the three
 // entries filled, when the array has a fourth or later extent other than 1,

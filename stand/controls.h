@@ -1,10 +1,10 @@
 // What the stand-in host offers the tests beyond the host interface: making
 // arrays of every kind, the log of host calls, the captured messages, and
 // the counters of the stand-in BLAS.
-#ifndef SX_H
-#define SX_H
+#ifndef CONTROLS_H
+#define CONTROLS_H
 
-#include "../common/host.h"
+#include "../common/mex_api.h"
 #include "../common/blas.h"
 
 #ifdef _WIN32

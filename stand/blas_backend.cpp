@@ -1,4 +1,4 @@
-#include "backend.h"
+#include "blas_backend.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -1,8 +1,8 @@
 // The implementation behind the stand-in BLAS and LAPACK: Debian's ILP64
 // OpenBLAS, loaded privately so that its names never enter the global
 // scope, or (built with SX_REFBLAS) our own reference routines.
-#ifndef BACKEND_H
-#define BACKEND_H
+#ifndef BLAS_BACKEND_H
+#define BLAS_BACKEND_H
 
 #include "../common/blas.h"
 

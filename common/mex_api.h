@@ -1,8 +1,8 @@
 // The part of the host's extension interface that the plug-ins use.
 // Declared here so that the plug-ins build without the host's own headers;
 // the same declarations serve the stand-in host used by the tests.
-#ifndef HOST_H
-#define HOST_H
+#ifndef MEX_API_H
+#define MEX_API_H
 
 #include <stddef.h>
 

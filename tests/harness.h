@@ -1,8 +1,8 @@
 // Calling the built plug-ins through the test host: operands made from plain
 // values, one call with a sentinel in the output slots, and what the call
 // left behind (output, message, host calls, arrays made, BLAS calls).
-#ifndef PLUGIN_H
-#define PLUGIN_H
+#ifndef HARNESS_H
+#define HARNESS_H
 
 #include <math.h>
 #include <stdint.h>
@@ -13,21 +13,21 @@
 #include <utility>
 #include <vector>
 
-#include "../stand/host.h"
-#include "../stand/sx.h"
+#include "../stand/loader.h"
+#include "../stand/controls.h"
 
 typedef std::vector<double> vec;
 typedef std::vector<mwSize> ext;
 
 static inline mexfn tarvel_fn()
 {
-    static const mexfn f = host_load(PLUGIN_DIR "/tarvel.mexa64");
+    static const mexfn f = load_mex(PLUGIN_DIR "/tarvel.mexa64");
     return f;
 }
 
 static inline mexfn kemrin_fn()
 {
-    static const mexfn f = host_load(PLUGIN_DIR "/kemrin.mexa64");
+    static const mexfn f = load_mex(PLUGIN_DIR "/kemrin.mexa64");
     return f;
 }
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "sx.h"
+#include "controls.h"
 
 struct mxArray_tag {
     int cls;

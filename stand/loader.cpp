@@ -1,4 +1,4 @@
-#include "host.h"
+#include "loader.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -6,7 +6,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
-mexfn host_load(const char* path)
+mexfn load_mex(const char* path)
 {
     HMODULE lib = LoadLibraryA(path);
     if (!lib) {
@@ -24,7 +24,7 @@ mexfn host_load(const char* path)
 #else
 #include <dlfcn.h>
 
-mexfn host_load(const char* path)
+mexfn load_mex(const char* path)
 {
     void* lib = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
