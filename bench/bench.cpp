@@ -211,7 +211,7 @@ static kbufs kb_take(const kshape& k, const operands* o)
 {
     kbufs b;
     double* y = (double*)malloc((k.rx1 * k.q1 * k.q2 + 1) * sizeof(double));
-    b.a = {o->p[0], o->p[1], o->p[2], k.rx1, k.rc1, k.q1, k.q2, y};
+    b.a = {o->p[0], o->p[1], o->p[2], k.rx1, k.rc1, k.q1, k.q2, y, nullptr};
     if (!kemrin_take(&b.a, &b.s)) {
         fprintf(stderr, "bench: out of memory\n");
         exit(1);

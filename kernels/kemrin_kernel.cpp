@@ -31,30 +31,45 @@ void kemrin_free(kemrin_scratch* s)
     *s = {nullptr, nullptr};
 }
 
+// Every block's outcome set to v, where no solve runs.
+static void fill(double* info, mwSize blocks, double v)
+{
+    for (mwSize j = 0; info && j < blocks; ++j)
+        info[j] = v;
+}
+
 void kemrin_run(const kemrin_args* a, const kemrin_scratch* s)
 {
-    // rx1 = 0: every block is a 0 x 0 system and y has no elements.
-    if (a->rx1 == 0)
+    const mwSize blocks = a->q1 * a->q2;
+
+    // rx1 = 0: every block is a 0 x 0 system, solved; y has no elements.
+    if (a->rx1 == 0) {
+        fill(a->info, blocks, 0.0);
         return;
+    }
 
     const mwSize rx1 = a->rx1, rc1 = a->rc1;
     const mwSize mm = rx1 * rx1;
-    const mwSize total = rx1 * a->q1 * a->q2;
+    const mwSize total = rx1 * blocks;
 
     // Each block of y starts as its right-hand side; the solve replaces it.
     F77(dcopy)(I(&total), a->rhs, &ione, a->y, &ione);
 
-    // rc1 = 0 makes every A_j the zero matrix, exactly singular: every block
-    // keeps its right-hand side, and the solve is not reached.
-    if (rc1 == 0)
+    // rc1 = 0 makes every A_j the zero matrix, exactly singular at its first
+    // pivot: every block keeps its right-hand side, and the solve is not
+    // reached.
+    if (rc1 == 0) {
+        fill(a->info, blocks, 1.0);
         return;
+    }
 
-    const mwSize blocks = a->q1 * a->q2;
     blasint info;
     for (mwSize j = 0; j < blocks; ++j) {
         F77(dgemv)(&cN, I(&mm), I(&rc1), &done, a->xax1, I(&mm),
                    a->cxc2 + j * rc1, &ione, &dzero, s->a, &ione);
         F77(dgesv)(I(&rx1), &ione, s->a, I(&rx1), s->piv, a->y + j * rx1,
                    I(&rx1), &info);
+        if (a->info)
+            a->info[j] = (double)info;
     }
 }

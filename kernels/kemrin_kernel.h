@@ -11,11 +11,14 @@
 #include "../common/mex_api.h"
 
 // The operands, their extents and the output, rx1*q1*q2 doubles, which the
-// run overwrites.
+// run overwrites; info, when not null, receives for each of the q1*q2
+// blocks the INFO of its solve (0 solved, i > 0 when U(i, i) was exactly
+// zero and the block kept its right-hand side).
 struct kemrin_args {
     const double *xax1, *cxc2, *rhs;
     mwSize rx1, rc1, q1, q2;
     double* y;
+    double* info;
 };
 
 struct kemrin_scratch {
@@ -32,8 +35,9 @@ bool kemrin_fits(mwSize rx1, mwSize q1, mwSize q2);
 bool kemrin_take(const kemrin_args* a, kemrin_scratch* s);
 void kemrin_free(kemrin_scratch* s);
 
-// Writes the solutions into a->y. A block whose matrix is exactly singular
-// keeps its right-hand side.
+// Writes the solutions into a->y (and the outcome of each block into
+// a->info). A block whose matrix is exactly singular keeps its right-hand
+// side.
 void kemrin_run(const kemrin_args* a, const kemrin_scratch* s);
 
 #endif

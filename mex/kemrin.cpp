@@ -1,6 +1,7 @@
-// Y = kemrin(XAX1, CXC2, rhs): solves the block-diagonal system whose q1*q2
-// blocks are assembled from XAX1 and the columns of CXC2, as an
-// (rx1*q1) x q2 matrix.
+// [Y, info] = kemrin(XAX1, CXC2, rhs): solves the block-diagonal system
+// whose q1*q2 blocks are assembled from XAX1 and the columns of CXC2, as an
+// (rx1*q1) x q2 matrix; with a second output, also the q1 x q2 matrix of
+// each block's outcome (0 solved, i > 0 exactly singular at pivot i).
 #include "../common/mex_api.h"
 #include "../common/operands.h"
 #include "../common/sizes.h"
@@ -9,7 +10,6 @@
 extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
                                        const mxArray* prhs[])
 {
-    (void)nlhs;
     if (nrhs < 3) {
         mexPrintf("Specify at least XAX1,CXC2, rhs\n");
         return;
@@ -44,19 +44,32 @@ extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
         return;
     }
 
-    if (!kemrin_fits(rx1, q1, q2)) {
+    // The second output only when asked for: with one, the call is what it
+    // always was.
+    const bool want_info = nlhs >= 2;
+    mwSize blocks;
+    if (!kemrin_fits(rx1, q1, q2) || (want_info && !mulfit(q1, q2, &blocks))) {
         mexPrintf("XAX1, CXC2 and rhs are too large!\n");
         return;
     }
 
-    mxArray* given = plhs[0];
+    mxArray* given[2] = {plhs[0], want_info ? plhs[1] : nullptr};
     plhs[0] = mxCreateDoubleMatrix(rx1 * q1, q2, mxREAL);
-    kemrin_args a = {xax1, cxc2, rhs, rx1, rc1, q1, q2, mxGetPr(plhs[0])};
+    kemrin_args a = {xax1, cxc2, rhs, rx1, rc1, q1, q2, mxGetPr(plhs[0]),
+                     nullptr};
+    if (want_info) {
+        plhs[1] = mxCreateDoubleMatrix(q1, q2, mxREAL);
+        a.info = mxGetPr(plhs[1]);
+    }
 
     kemrin_scratch s;
     if (!kemrin_take(&a, &s)) {
         mxDestroyArray(plhs[0]);
-        plhs[0] = given;
+        plhs[0] = given[0];
+        if (want_info) {
+            mxDestroyArray(plhs[1]);
+            plhs[1] = given[1];
+        }
         mexPrintf("Out of memory in kemrin!\n");
         return;
     }

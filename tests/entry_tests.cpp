@@ -97,18 +97,21 @@ static void expect_refused(const outcome& r, const std::string& msg,
 
 // An accepted call: no message, a two-dimensional rows x cols output in the
 // first slot alone, close to the reference. Returns the output's values.
-static vec expect_result(const outcome& r, const prepared& p)
+static vec expect_result(const outcome& r, const prepared& p,
+                         bool two = false)
 {
     EXPECT_EQ(r.msg, "");
     EXPECT_EQ(r.prints, 0);
-    EXPECT_EQ(r.out2, sentinel);
+    if (!two) {
+        EXPECT_EQ(r.out2, sentinel);
+    }
     EXPECT_EQ(r.bad, 0);
     if (r.out == sentinel || r.out == nullptr) {
         ADD_FAILURE() << "no output";
         return vec();
     }
     keep(r.out);
-    EXPECT_EQ(r.made, 1);
+    EXPECT_EQ(r.made, two ? 2 : 1);
     EXPECT_EQ(dims_of(r.out), (ext{p.rows, p.cols}));
     vec y = values_of(r.out);
     EXPECT_LE(reldiff(y, p.ref), p.tol);
@@ -300,6 +303,9 @@ TEST_F(entry, accepted_call)
     const mwSize four[] = {2, 2, 2, 2};
     for (const plugin* pl : plugins)
         for (const auto& run : runs) {
+            // kemrin's second output is tested on its own below.
+            if (pl == &kemrin && run[1] >= 2)
+                continue;
             SCOPED_TRACE(std::string(pl->name) + " nrhs " + std::to_string(run[0]) +
                          " nlhs " + std::to_string(run[1]));
             prepared p = pl->prep(pl->valid, 11);
@@ -496,4 +502,116 @@ TEST_F(entry, out_of_memory)
         EXPECT_TRUE(logged(r, "mxCreateDoubleMatrix"));
         EXPECT_TRUE(logged(r, "mxDestroyArray"));
     }
+}
+
+// ------------------------------------------------- kemrin's second output
+
+// Blocks built to fail at a known step of the elimination: a zero first
+// column gives 1, a block singular only at its last pivot gives rx1,
+// [1 2; 2 4] gives 2, a regular block 0. The first two outputs are created
+// in order after the checks; Y is bit for bit the one-output Y.
+TEST_F(entry, kemrin_info)
+{
+    // Four 3 x 3 blocks from rc1 = 4 one-hot weights over four slices.
+    const vec slices = {
+        0, 0, 0, 2, 1, 0, 1, 3, 1,   // zero first column: 1
+        1, 0, 0, 0, 1, 0, 0, 0, 0,   // diag(1, 1, 0): 3
+        1, 2, 0, 2, 4, 0, 0, 0, 1,   // [1 2; 2 4] and 1: 2
+        4, 1, 0, 1, 3, 1, 0, 1, 2,   // regular: 0
+    };
+    vec w(16, 0.0);
+    for (int j = 0; j < 4; ++j)
+        w[j * 4 + j] = 1.0;
+    const vec r = rnd(12, 9);
+    const mxArray* in[3] = {keep(darray({3, 3, 4}, slices)),
+                            keep(darray({4, 2, 2}, w)), keep(darray({12}, r))};
+
+    outcome one = call(kemrin_fn(), 3, in, 1);
+    ASSERT_NE(one.out, sentinel);
+    keep(one.out);
+    for (int nlhs : {2, 3}) {
+        SCOPED_TRACE("nlhs " + std::to_string(nlhs));
+        outcome two = call(kemrin_fn(), 3, in, nlhs);
+        EXPECT_EQ(two.msg, "");
+        EXPECT_EQ(two.bad, 0);
+        ASSERT_NE(two.out, sentinel);
+        ASSERT_NE(two.out2, sentinel);
+        keep(two.out);
+        keep(two.out2);
+        EXPECT_EQ(two.made, 2);
+        const vec y1 = values_of(one.out), y2 = values_of(two.out);
+        ASSERT_EQ(y1.size(), y2.size());
+        EXPECT_EQ(memcmp(y1.data(), y2.data(), y1.size() * sizeof(double)), 0);
+        EXPECT_EQ(dims_of(two.out2), (ext{2, 2}));
+        EXPECT_EQ(values_of(two.out2), (vec{1, 3, 2, 0}));
+        // The singular blocks keep their right-hand sides.
+        for (int e = 0; e < 9; ++e)
+            EXPECT_EQ(y2[e], r[e]) << "element " << e;
+
+        const size_t n = two.log.size();
+        ASSERT_GE(n, 4u);
+        EXPECT_EQ(two.log[n - 4].first, "mxCreateDoubleMatrix");
+        EXPECT_EQ(two.log[n - 4].second, two.out);
+        EXPECT_EQ(two.log[n - 3].first, "mxGetPr");
+        EXPECT_EQ(two.log[n - 2].first, "mxCreateDoubleMatrix");
+        EXPECT_EQ(two.log[n - 2].second, two.out2);
+        EXPECT_EQ(two.log[n - 1].first, "mxGetPr");
+    }
+}
+
+// The degenerate extents: rc1 = 0 gives ones (every block is the zero
+// matrix, no solve runs), rx1 = 0 zeros, no blocks an empty q1 x q2 matrix.
+TEST_F(entry, kemrin_info_extents)
+{
+    const struct {
+        ext d[3];
+        ext dims;
+        vec info;
+    } cases[] = {
+        {{{3, 3, 0}, {0, 2, 3}, {18}}, {2, 3}, vec(6, 1.0)},
+        {{{0, 0, 2}, {2, 3, 2}, {0}}, {3, 2}, vec(6, 0.0)},
+        {{{2, 2, 1}, {1, 0, 3}, {0}}, {0, 3}, vec()},
+        {{{2, 2, 1}, {1, 4, 0}, {0}}, {4, 0}, vec()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(str(c.d));
+        prepared p = prep_kemrin(c.d, 4);
+        outcome r = call(kemrin_fn(), 3, p.in, 2);
+        expect_result(r, p, true);
+        ASSERT_NE(r.out2, sentinel);
+        keep(r.out2);
+        EXPECT_EQ(dims_of(r.out2), c.dims);
+        EXPECT_EQ(values_of(r.out2), c.info);
+    }
+}
+
+// A refusal or a failed allocation leaves both slots as the host gave them;
+// a second output too large to create is refused before anything is made.
+TEST_F(entry, kemrin_info_failures)
+{
+    const ext bad[3] = {{2, 2, 1}, {1, 3, 2}, {11}};
+    const mxArray* in[3] = {keep(darray(bad[0])), keep(darray(bad[1])),
+                            keep(darray(bad[2]))};
+    expect_refused(call(kemrin_fn(), 3, in, 2), rhsmsg, in, 3, 2);
+
+    // rx1 = 0 allows huge q1, q2 with an empty rhs; q1*q2 wraps.
+    const mxArray* big[3] = {keep(darray({0, 0, 1})),
+                             keep(darray({1, (mwSize)1 << 33, (mwSize)1 << 33})),
+                             keep(darray({0}))};
+    expect_refused(call(kemrin_fn(), 3, big, 2),
+                   "XAX1, CXC2 and rhs are too large!\n", big, 3, 2);
+    outcome one = call(kemrin_fn(), 3, big, 1);
+    EXPECT_EQ(one.msg, "");
+    ASSERT_NE(one.out, sentinel);
+    keep(one.out);
+
+    const mwSize ka[] = {8 * M, 8 * M, 0}, kc[] = {0, 1, 0}, kr[] = {0};
+    const mxArray* oom[3] = {keep(sx_array(sx_double, false, false, 3, ka)),
+                             keep(sx_array(sx_double, false, false, 3, kc)),
+                             keep(sx_array(sx_double, false, false, 1, kr))};
+    outcome r = call(kemrin_fn(), 3, oom, 2);
+    EXPECT_EQ(r.msg, "Out of memory in kemrin!\n");
+    EXPECT_EQ(r.out, sentinel);
+    EXPECT_EQ(r.out2, sentinel);
+    EXPECT_EQ(r.made, 0);
 }

@@ -91,7 +91,7 @@ static inline long blas_calls()
 static inline outcome call(mexfn f, int nrhs, const mxArray** prhs,
                            int nlhs = 1)
 {
-    mxArray* plhs[2] = {sentinel, sentinel};
+    mxArray* plhs[3] = {sentinel, sentinel, sentinel};
     const long live = sx_live();
     sx_log_clear();
     sx_print_clear();

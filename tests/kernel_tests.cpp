@@ -75,7 +75,7 @@ static int run_kemrin(const double* xax1, const double* cxc2,
                       const double* rhs, size_t rx1, size_t rc1, size_t q1,
                       size_t q2, double* y)
 {
-    const kemrin_args a = {xax1, cxc2, rhs, rx1, rc1, q1, q2, y};
+    const kemrin_args a = {xax1, cxc2, rhs, rx1, rc1, q1, q2, y, nullptr};
     kemrin_scratch s;
     if (!kemrin_take(&a, &s))
         return -1;
