@@ -4,8 +4,8 @@
 #ifndef BLAS_H
 #define BLAS_H
 
-#include <stdint.h>
 #include <stddef.h>
+#include <stdint.h>
 
 #include "mex_api.h"
 
@@ -26,22 +26,21 @@ typedef int64_t blasint;
 #endif
 
 extern "C" {
-BLAS_API void F77(dcopy)(const blasint* n, const double* x,
+BLAS_API void F77(dcopy)(const blasint* n, const double* x, const blasint* incx,
+                         double* y, const blasint* incy);
+BLAS_API void F77(daxpy)(const blasint* n, const double* alpha, const double* x,
                          const blasint* incx, double* y, const blasint* incy);
-BLAS_API void F77(daxpy)(const blasint* n, const double* alpha,
-                         const double* x, const blasint* incx, double* y,
-                         const blasint* incy);
 BLAS_API void F77(dgemm)(const char* transa, const char* transb,
                          const blasint* m, const blasint* n, const blasint* k,
                          const double* alpha, const double* a,
                          const blasint* lda, const double* b,
                          const blasint* ldb, const double* beta, double* c,
                          const blasint* ldc);
-BLAS_API void F77(dgemv)(const char* trans, const blasint* m,
-                         const blasint* n, const double* alpha,
-                         const double* a, const blasint* lda,
-                         const double* x, const blasint* incx,
-                         const double* beta, double* y, const blasint* incy);
+BLAS_API void F77(dgemv)(const char* trans, const blasint* m, const blasint* n,
+                         const double* alpha, const double* a,
+                         const blasint* lda, const double* x,
+                         const blasint* incx, const double* beta, double* y,
+                         const blasint* incy);
 BLAS_API void F77(dgesv)(const blasint* n, const blasint* nrhs, double* a,
                          const blasint* lda, blasint* ipiv, double* b,
                          const blasint* ldb, blasint* info);

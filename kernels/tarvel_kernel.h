@@ -51,8 +51,14 @@ void tarvel_run(const tarvel_args* a, const tarvel_plan* p,
 // The steps of a run, in their order: the two gathers, then steps a to f for
 // each slice. tarvel_step runs one of them (a gather ignores the slice i).
 enum {
-    tarvel_gather_x, tarvel_gather_c, tarvel_dgemm_a, tarvel_dgemm_b,
-    tarvel_copy_c, tarvel_dgemm_d, tarvel_copy_e, tarvel_daxpy_f,
+    tarvel_gather_x,
+    tarvel_gather_c,
+    tarvel_dgemm_a,
+    tarvel_dgemm_b,
+    tarvel_copy_c,
+    tarvel_dgemm_d,
+    tarvel_copy_e,
+    tarvel_daxpy_f,
     tarvel_steps
 };
 

@@ -55,8 +55,8 @@ extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
 
     mxArray* given[2] = {plhs[0], want_info ? plhs[1] : nullptr};
     plhs[0] = mxCreateDoubleMatrix(rx1 * q1, q2, mxREAL);
-    kemrin_args a = {xax1, cxc2, rhs, rx1, rc1, q1, q2, mxGetPr(plhs[0]),
-                     nullptr};
+    double* y = mxGetPr(plhs[0]);
+    kemrin_args a = {xax1, cxc2, rhs, rx1, rc1, q1, q2, y, nullptr};
     if (want_info) {
         plhs[1] = mxCreateDoubleMatrix(q1, q2, mxREAL);
         a.info = mxGetPr(plhs[1]);
