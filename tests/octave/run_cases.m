@@ -1,33 +1,52 @@
 function run_cases(mode, dist, root, dump)
 % Runs the case table that casetab wrote (casetab DIST mexa64 --dump FILE:
-% every case's inputs, message and output, run through the Linux plug-ins
+% every case's inputs, message and outputs, run through the Linux plug-ins
 % in the stand-in host) through tarvel and kemrin in Octave: the plug-ins
-% in dist (mode 'mex') or the .m code alone (mode 'm'). Each case must
-% print the same message, return an output exactly when the dump has one,
-% of the same size, with values equal within rounding (the two BLAS builds
-% round differently). Prints "N passed, N failed"; exits 1 on a failure.
+% in dist (mode 'mex') or the .m code alone (mode 'm'). Each case is called
+% with as many outputs as the dump holds and must print the same message,
+% return each output exactly when the dump has it, of the same size; the
+% first output's values equal within rounding (the two BLAS builds round
+% differently), kemrin's second (each block's outcome) exactly. An
+% implementation that declares fewer outputs is called with those it has,
+% and the cases where that leaves one uncompared are counted and named.
+% Prints "N passed, N failed"; exits 1 on a failure.
 tmp = use_host(mode, dist, root);
 tally('reset');
 cases = read_dump(dump);
 tally('check', numel(cases) > 0, ['no cases in ' dump]);
+short = 0;
 for k = 1:numel(cases)
     t = cases{k};
     name = sprintf('%d %s [%s]', t.id, t.fn, t.label);
-    [msg, Y, got] = call(t.fn, t.args{:});
+    nout = min(numel(t.got), declared(t.fn));
+    short = short + (nout < numel(t.got));
+    [msg, out, got] = call_with(t.fn, nout, t.args);
     msg = strrep(msg, "\n", '\n');
     tally('check', strcmp(msg, t.msg) || (isempty(msg) && isempty(t.msg)), ...
           sprintf('%s: printed "%s", the stand-in host "%s"', name, msg, t.msg));
-    tally('check', got == t.got, sprintf('%s: output %d, the stand-in host %d', ...
-                                         name, got, t.got));
-    if got && t.got
-        tally('check', isequal(size(Y), size(t.out)), ...
-              sprintf('%s: size %s, the stand-in host %s', name, ...
-                      mat2str(size(Y)), mat2str(size(t.out))));
-        if isequal(size(Y), size(t.out))
-            scale = max([1; abs(t.out(:))]);
-            tally('check', isequal(isnan(Y), isnan(t.out)) && ...
-                  all(abs(Y(:) - t.out(:)) <= 1e-10 * scale | isnan(Y(:))), ...
-                  sprintf('%s: values differ by %g', name, max(abs(Y(:) - t.out(:)))));
+    for o = 1:nout
+        Y = out{o};
+        want = t.out{o};
+        tally('check', got(o) == t.got(o), sprintf('%s: output %d %d, the stand-in host %d', ...
+                                                   name, o, got(o), t.got(o)));
+        if ~(got(o) && t.got(o))
+            continue
+        end
+        tally('check', isequal(size(Y), size(want)), ...
+              sprintf('%s: output %d size %s, the stand-in host %s', name, o, ...
+                      mat2str(size(Y)), mat2str(size(want))));
+        if ~isequal(size(Y), size(want))
+            continue
+        end
+        if o == 1
+            scale = max([1; abs(want(:))]);
+            tally('check', isequal(isnan(Y), isnan(want)) && ...
+                  all(abs(Y(:) - want(:)) <= 1e-10 * scale | isnan(Y(:))), ...
+                  sprintf('%s: values differ by %g', name, max(abs(Y(:) - want(:)))));
+        else
+            tally('check', isequal(Y, want), ...
+                  sprintf('%s: output %d is %s, the stand-in host %s', name, o, ...
+                          mat2str(Y), mat2str(want)));
         end
     end
 end
@@ -36,15 +55,51 @@ if ~isempty(tmp)
     rmdir(tmp, 's');
 end
 printf('%d cases from %s against %s\n', numel(cases), dump, which('tarvel'));
+if short > 0
+    printf('NOTE: in %d cases an output the dump holds was not compared: %s declares fewer outputs\n', ...
+           short, which('kemrin'));
+end
 tally('report');
 exit(tally('failed') > 0);
+end
+
+function n = declared(fn)
+% The number of outputs fn declares; Inf for a plug-in, which takes any.
+try
+    n = nargout(fn);
+catch
+    n = -1;
+end
+if n < 0
+    n = Inf;
+end
+end
+
+function [msg, out, got] = call_with(fn, nout, args)
+% Calls fn with nout outputs and captures what it prints; got(o) tells
+% whether output o came back.
+if nout == 1
+    msg = evalc('try, Y1 = feval(fn, args{:}); catch, end');
+else
+    msg = evalc('try, [Y1, Y2] = feval(fn, args{:}); catch, end');
+end
+out = cell(1, nout);
+got = false(1, nout);
+for o = 1:nout
+    v = sprintf('Y%d', o);
+    got(o) = exist(v, 'var') == 1;
+    if got(o)
+        out{o} = eval(v);
+    end
+end
 end
 
 function cases = read_dump(file)
 % Parses the dump: per case a "case ID FN NARGS LABEL" line; per input an
 % "in CLASS COMPLEX SPARSE ND D1 .. DND" line and a line of values (IEEE
 % bit patterns in hex, only for real full doubles); "msg TEXT" with the
-% newlines written as \n; "out none" or "out ROWS COLS" and a line of values.
+% newlines written as \n; then per output slot asked for "out none" or
+% "out ROWS COLS" and a line of values.
 lines = regexp(fileread(file), '\n', 'split');
 cases = {};
 at = 1;
@@ -64,13 +119,18 @@ while at <= numel(lines)
         at = at + 2;
     end
     t.msg = lines{at}(5:end);
-    o = strsplit(lines{at + 1});
-    t.got = ~strcmp(o{2}, 'none');
-    t.out = [];
-    at = at + 2;
-    if t.got
-        t.out = reshape(values(lines{at}), str2double(o{2}), str2double(o{3}));
+    at = at + 1;
+    t.got = [];
+    t.out = {};
+    while at <= numel(lines) && strncmp(lines{at}, 'out ', 4)
+        o = strsplit(lines{at});
+        t.got(end + 1) = ~strcmp(o{2}, 'none');
+        t.out{end + 1} = [];
         at = at + 1;
+        if t.got(end)
+            t.out{end} = reshape(values(lines{at}), str2double(o{2}), str2double(o{3}));
+            at = at + 1;
+        end
     end
     cases{end + 1} = t;
 end
