@@ -1,129 +1,165 @@
 // Runs one table of entry-point cases through the built plug-ins and prints,
-// per case, the message and the output bit for bit. The same program is
-// built for Linux and for Windows, so that the two builds can be compared;
-// with --dump FILE it also writes every case's inputs and results, for
-// checking other hosts against the same table.
+// per case, the message and every output asked for, bit for bit. The same
+// program is built for Linux and for Windows, so that the two builds can be
+// compared; with --dump FILE it also writes every case's inputs and
+// results, for checking other hosts against the same table.
+//
+// The cases: every shape of tests/data/shapes.in and every refusal of
+// tests/data/refusals.in, then the hand-made cases below. kemrin's cases
+// ask for both outputs, except where a case says otherwise.
 #include <inttypes.h>
 #include <stdio.h>
 #include <string.h>
 
 #include <string>
+#include <vector>
 
-#include "../stand/loader.h"
 #include "../stand/controls.h"
+#include "../stand/loader.h"
+#include "tables.h"
 
-enum { rnd, given, diag, zero };  // how an input's values are filled
+// How an input's values are filled: random in [-1, 1), given, random with a
+// dominant diagonal in every slice, random in [0.5, 1.5), zero.
+enum { rnd, given, diag, pos, zero };
 
 struct arg {
     int cls;
     bool cplx, sparse;
-    int nd;
-    mwSize d[5];
+    ext d;
     int fill;
-    const double* vals;
+    std::vector<double> vals;
 };
 
 struct table_case {
-    const char* fn;
-    const char* label;
+    std::string fn, label;
+    int nlhs;
     int nargs;
-    arg a[4];
+    std::vector<arg> a;
 };
 
-#define D3(a, b, c) sx_double, false, false, 3, {a, b, c, 1, 1}
-#define R3(a, b, c) {D3(a, b, c), rnd, nullptr}
-#define M3(a, b, c) {D3(a, b, c), diag, nullptr}
-#define K(cls, c, s, a, b, e) {cls, c, s, 3, {a, b, e, 1, 1}, zero, nullptr}
+static arg dbl(const ext& d, int fill, const std::vector<double>& v = {})
+{
+    return {sx_double, false, false, d, fill, v};
+}
 
-static const double orient_xax1[] = {1, 3, 2, 4};
-static const double orient_x[] = {1, 0, 1, 1};
-static const double one[] = {1};
-static const double worked_xax1[] = {2, 0, 0, 1};
-static const double worked_cxc2[] = {0, 1};
-static const double worked_rhs[] = {5, 6, 7, 8};
-static const double perm[] = {0, 1, 1, 0};
+static arg other(int cls, bool cplx, bool sparse, const ext& d)
+{
+    return {cls, cplx, sparse, d, zero, {}};
+}
 
-static const table_case cases[] = {
-    // tarvel: results
-    {"tarvel", "orientation", 3,
-     {{D3(2, 2, 1), given, orient_xax1}, {D3(1, 1, 1), given, one},
-      {D3(2, 1, 2), given, orient_x}}},
-    {"tarvel", "rx1=3 rc1=2 n=4 rc2=2 rx2=5", 3, {R3(3, 3, 2), R3(2, 4, 2), R3(3, 4, 5)}},
-    {"tarvel", "rx1=5 rc1=3 n=2 rc2=4 rx2=2", 3, {R3(5, 5, 3), R3(3, 2, 4), R3(5, 2, 2)}},
-    {"tarvel", "rx1=4 rc1=4 n=3 rc2=4 rx2=4", 3, {R3(4, 4, 4), R3(4, 3, 4), R3(4, 3, 4)}},
-    {"tarvel", "rx1=6 rc1=2 n=3 rc2=1 rx2=1", 3, {R3(6, 6, 2), R3(2, 3, 1), R3(6, 3, 1)}},
-    {"tarvel", "rx1=2 rc1=5 n=1 rc2=3 rx2=7", 3, {R3(2, 2, 5), R3(5, 1, 3), R3(2, 1, 7)}},
-    {"tarvel", "two-dimensional operands", 3,
-     {{sx_double, false, false, 2, {3, 3}, rnd, nullptr},
-      {sx_double, false, false, 2, {1, 4}, rnd, nullptr},
-      {sx_double, false, false, 2, {3, 4}, rnd, nullptr}}},
-    {"tarvel", "trailing extents of 1", 3,
-     {{sx_double, false, false, 5, {2, 2, 3, 1, 1}, rnd, nullptr},
-      {sx_double, false, false, 4, {3, 2, 2, 1}, rnd, nullptr}, R3(2, 2, 3)}},
-    {"tarvel", "n=0", 3, {R3(2, 2, 2), R3(2, 0, 3), R3(2, 0, 2)}},
-    {"tarvel", "rc2=0", 3, {R3(2, 2, 2), R3(2, 3, 0), R3(2, 3, 2)}},
-    {"tarvel", "rx2=0", 3, {R3(2, 2, 2), R3(2, 3, 2), R3(2, 3, 0)}},
-    {"tarvel", "rx1=0", 3, {R3(0, 0, 2), R3(2, 3, 2), R3(0, 3, 2)}},
-    {"tarvel", "rc1=0", 3, {R3(2, 2, 0), R3(0, 3, 2), R3(2, 3, 2)}},
-    {"tarvel", "four inputs", 4,
-     {R3(2, 2, 1), R3(1, 2, 1), R3(2, 2, 2), K(sx_char, false, false, 1, 3, 1)}},
-    // tarvel: messages
-    {"tarvel", "no inputs", 0, {}},
-    {"tarvel", "one input", 1, {R3(2, 2, 1)}},
-    {"tarvel", "two inputs", 2, {R3(2, 2, 1), R3(1, 2, 1)}},
-    {"tarvel", "XAX1 not square", 3, {R3(3, 4, 2), R3(3, 3, 3), R3(5, 5, 5)}},
-    {"tarvel", "rc1 inconsistent", 3, {R3(2, 2, 3), R3(2, 4, 1), R3(3, 3, 1)}},
-    {"tarvel", "rx1 inconsistent", 3, {R3(2, 2, 1), R3(1, 4, 1), R3(3, 3, 1)}},
-    {"tarvel", "n inconsistent", 3, {R3(2, 2, 1), R3(1, 4, 1), R3(2, 3, 1)}},
-    {"tarvel", "XAX1 four-dimensional", 3,
-     {{sx_double, false, false, 4, {2, 2, 1, 2}, rnd, nullptr}, R3(1, 2, 1), R3(2, 2, 1)}},
-    {"tarvel", "x four-dimensional", 3,
-     {R3(2, 2, 1), R3(1, 2, 1), {sx_double, false, false, 4, {2, 2, 1, 3}, rnd, nullptr}}},
-    {"tarvel", "XAX1 single", 3, {K(sx_single, false, false, 2, 2, 1), R3(1, 2, 1), R3(2, 2, 1)}},
-    {"tarvel", "C int32", 3, {R3(2, 2, 1), K(sx_int32, false, false, 1, 2, 1), R3(2, 2, 1)}},
-    {"tarvel", "x uint8", 3, {R3(2, 2, 1), R3(1, 2, 1), K(sx_uint8, false, false, 2, 2, 1)}},
-    {"tarvel", "XAX1 logical", 3, {K(sx_logical, false, false, 2, 2, 1), R3(1, 2, 1), R3(2, 2, 1)}},
-    {"tarvel", "C char", 3, {R3(2, 2, 1), K(sx_char, false, false, 1, 2, 1), R3(2, 2, 1)}},
-    {"tarvel", "x cell", 3, {R3(2, 2, 1), R3(1, 2, 1), K(sx_cell, false, false, 2, 2, 1)}},
-    {"tarvel", "C struct", 3, {R3(2, 2, 1), K(sx_struct, false, false, 1, 2, 1), R3(2, 2, 1)}},
-    {"tarvel", "x complex", 3, {R3(2, 2, 1), R3(1, 2, 1), K(sx_double, true, false, 2, 2, 1)}},
-    {"tarvel", "XAX1 sparse", 3, {K(sx_double, false, true, 2, 2, 1), R3(1, 2, 1), R3(2, 2, 1)}},
-    // kemrin: results
-    {"kemrin", "worked example", 3,
-     {{D3(2, 2, 1), given, worked_xax1}, {D3(1, 2, 1), given, worked_cxc2},
-      {D3(4, 1, 1), given, worked_rhs}}},
-    {"kemrin", "permutation block", 3,
-     {{D3(2, 2, 1), given, perm}, {D3(1, 1, 1), given, one}, {D3(2, 1, 1), given, worked_rhs}}},
-    {"kemrin", "rx1=3 rc1=2 q1=4 q2=5", 3, {M3(3, 3, 2), R3(2, 4, 5), R3(3, 4, 5)}},
-    {"kemrin", "rx1=1 rc1=3 q1=5 q2=2", 3, {M3(1, 1, 3), R3(3, 5, 2), R3(10, 1, 1)}},
-    {"kemrin", "rx1=4 rc1=2 q1=3 q2=3 rhs 2-D", 3, {M3(4, 4, 2), R3(2, 3, 3), R3(12, 3, 1)}},
-    {"kemrin", "rx1=4 rc1=2 q1=3 q2=2 rhs q2 x q1 x rx1", 3, {M3(4, 4, 2), R3(2, 3, 2), R3(2, 3, 4)}},
-    {"kemrin", "rx1=6 rc1=1 q1=1 q2=1", 3, {M3(6, 6, 1), R3(1, 1, 1), R3(6, 1, 1)}},
-    {"kemrin", "two-dimensional XAX1", 3,
-     {{sx_double, false, false, 2, {3, 3}, diag, nullptr},
-      {sx_double, false, false, 2, {1, 4}, rnd, nullptr}, R3(12, 1, 1)}},
-    {"kemrin", "q1=0", 3, {M3(2, 2, 2), R3(2, 0, 3), R3(0, 1, 1)}},
-    {"kemrin", "q2=0", 3, {M3(2, 2, 2), R3(2, 3, 0), R3(0, 0, 1)}},
-    {"kemrin", "rx1=0", 3, {R3(0, 0, 2), R3(2, 2, 2), R3(0, 1, 1)}},
-    {"kemrin", "rc1=0", 3, {R3(2, 2, 0), R3(0, 2, 2), R3(8, 1, 1)}},
-    {"kemrin", "four inputs", 4,
-     {M3(2, 2, 1), R3(1, 2, 1), R3(4, 1, 1), K(sx_cell, false, false, 1, 1, 1)}},
-    // kemrin: messages
-    {"kemrin", "no inputs", 0, {}},
-    {"kemrin", "two inputs", 2, {M3(2, 2, 1), R3(1, 2, 1)}},
-    {"kemrin", "XAX1 not square", 3, {R3(2, 3, 1), R3(2, 2, 1), R3(1, 1, 1)}},
-    {"kemrin", "rc1 inconsistent", 3, {M3(2, 2, 2), R3(1, 4, 1), R3(8, 1, 1)}},
-    {"kemrin", "rhs one short", 3, {M3(2, 2, 1), R3(1, 2, 3), R3(11, 1, 1)}},
-    {"kemrin", "rhs one long", 3, {M3(2, 2, 1), R3(1, 2, 3), R3(13, 1, 1)}},
-    {"kemrin", "CXC2 four-dimensional", 3,
-     {M3(2, 2, 1), {sx_double, false, false, 4, {1, 2, 1, 2}, rnd, nullptr}, R3(8, 1, 1)}},
-    {"kemrin", "XAX1 single", 3, {K(sx_single, false, false, 2, 2, 1), R3(1, 2, 1), R3(4, 1, 1)}},
-    {"kemrin", "CXC2 logical", 3, {M3(2, 2, 1), K(sx_logical, false, false, 1, 2, 1), R3(4, 1, 1)}},
-    {"kemrin", "rhs int32", 3, {M3(2, 2, 1), R3(1, 2, 1), K(sx_int32, false, false, 4, 1, 1)}},
-    {"kemrin", "rhs complex", 3, {M3(2, 2, 1), R3(1, 2, 1), K(sx_double, true, false, 4, 1, 1)}},
-    {"kemrin", "CXC2 sparse", 3, {M3(2, 2, 1), K(sx_double, false, true, 1, 2, 1), R3(4, 1, 1)}},
-    {"kemrin", "rhs char", 3, {M3(2, 2, 1), R3(1, 2, 1), K(sx_char, false, false, 1, 4, 1)}},
-};
+// kemrin's blocks well conditioned: dominant diagonals, positive weights.
+static std::vector<arg> operands(const std::string& fn, const ext d[3])
+{
+    if (fn == "tarvel")
+        return {dbl(d[0], rnd), dbl(d[1], rnd), dbl(d[2], rnd)};
+    return {dbl(d[0], diag), dbl(d[1], pos), dbl(d[2], rnd)};
+}
+
+static int nlhs_of(const std::string& fn) { return fn == "kemrin" ? 2 : 1; }
+
+static void add_tables(std::vector<table_case>& t)
+{
+    for (const char* fn : {"tarvel", "kemrin"})
+        for (const shape_case& s : shape_cases(fn)) {
+            ext d[3];
+            for (int k = 0; k < 3; ++k)
+                d[k] = host_form(s.d[k]);
+            t.push_back({fn, s.label, nlhs_of(fn), 3, operands(fn, d)});
+        }
+    // Only counts of inputs that a host can pass.
+    for (const refusal& r : refusal_table()) {
+        if (r.nargs < 0)
+            continue;
+        const base& b = base_of(r.fn);
+        table_case c = {r.fn, "", nlhs_of(r.fn), r.nargs, operands(r.fn, b.d)};
+        if (r.op < 0) {
+            c.label = std::to_string(r.nargs) + " inputs";
+        } else {
+            c.label = b.name[r.op] + " " + r.with;
+            const bool plain = r.cls == sx_double && !r.cplx && !r.sparse;
+            c.a[r.op] =
+                plain ? dbl(r.d, rnd) : other(r.cls, r.cplx, r.sparse, r.d);
+        }
+        c.label += ": " + r.msg.substr(0, r.msg.size() - 1);
+        c.a.resize(r.nargs);
+        t.push_back(c);
+    }
+}
+
+// The cases no table holds: values worked out by hand, operand forms, and
+// inputs past the third.
+static void add_own(std::vector<table_case>& t)
+{
+    t.push_back({"tarvel",
+                 "orientation",
+                 1,
+                 3,
+                 {dbl({2, 2}, given, {1, 3, 2, 4}), dbl({1, 1}, given, {1}),
+                  dbl({2, 1, 2}, given, {1, 0, 1, 1})}});
+    t.push_back({"tarvel",
+                 "trailing extents of 1",
+                 1,
+                 3,
+                 {dbl({2, 2, 3, 1, 1}, rnd), dbl({3, 2, 2, 1}, rnd),
+                  dbl({2, 2, 3}, rnd)}});
+    t.push_back({"tarvel",
+                 "four inputs",
+                 1,
+                 4,
+                 {dbl({2, 2}, rnd), dbl({1, 2}, rnd), dbl({2, 2, 2}, rnd),
+                  other(sx_char, false, false, {1, 3})}});
+
+    // Block 1 the zero matrix (outcome 1, keeps 5, 6), block 2 diag(2, 1).
+    t.push_back({"kemrin",
+                 "worked example",
+                 2,
+                 3,
+                 {dbl({2, 2}, given, {2, 0, 0, 1}), dbl({1, 2}, given, {0, 1}),
+                  dbl({4, 1}, given, {5, 6, 7, 8})}});
+    t.push_back({"kemrin",
+                 "worked example, one output",
+                 1,
+                 3,
+                 {dbl({2, 2}, given, {2, 0, 0, 1}), dbl({1, 2}, given, {0, 1}),
+                  dbl({4, 1}, given, {5, 6, 7, 8})}});
+    t.push_back({"kemrin",
+                 "permutation block",
+                 2,
+                 3,
+                 {dbl({2, 2}, given, {0, 1, 1, 0}), dbl({1, 1}, given, {1}),
+                  dbl({2, 1}, given, {5, 6})}});
+    // Four 3 x 3 blocks from one-hot weights: a zero first column gives 1,
+    // diag(1, 1, 0) 3, [1 2; 2 4] and 1 gives 2, a regular block 0.
+    std::vector<double> onehot(16, 0.0);
+    for (int j = 0; j < 4; ++j)
+        onehot[j * 5] = 1.0;
+    t.push_back({"kemrin",
+                 "singular at known steps",
+                 2,
+                 3,
+                 {dbl({3, 3, 4}, given,
+                      {0, 0, 0, 2, 1, 0, 1, 3, 1, 1, 0, 0, 0, 1, 0, 0, 0, 0,
+                       1, 2, 0, 2, 4, 0, 0, 0, 1, 4, 1, 0, 1, 3, 1, 0, 1, 2}),
+                  dbl({4, 2, 2}, given, onehot), dbl({12, 1}, rnd)}});
+    t.push_back(
+        {"kemrin",
+         "rx1=4 rc1=2 q1=3 q2=3 rhs 2-D",
+         2,
+         3,
+         {dbl({4, 4, 2}, diag), dbl({2, 3, 3}, pos), dbl({12, 3}, rnd)}});
+    t.push_back(
+        {"kemrin",
+         "rx1=4 rc1=2 q1=3 q2=2 rhs q2 x q1 x rx1",
+         2,
+         3,
+         {dbl({4, 4, 2}, diag), dbl({2, 3, 2}, pos), dbl({2, 3, 4}, rnd)}});
+    t.push_back({"kemrin",
+                 "four inputs, one output",
+                 1,
+                 4,
+                 {dbl({2, 2}, diag), dbl({1, 2}, pos), dbl({4, 1}, rnd),
+                  other(sx_cell, false, false, {1, 1})}});
+}
 
 // Exact doubles from a fixed generator, the same on every platform.
 static uint64_t lcg;
@@ -136,22 +172,25 @@ static double next(void)
 static mwSize count(const arg& a)
 {
     mwSize c = 1;
-    for (int i = 0; i < a.nd; ++i)
-        c *= a.d[i];
+    for (mwSize e : a.d)
+        c *= e;
     return c;
 }
 
 static mxArray* make(const arg& a)
 {
-    mxArray* m = sx_array(a.cls, a.cplx, a.sparse, a.nd, a.d);
+    mxArray* m = sx_array(a.cls, a.cplx, a.sparse, a.d.size(), a.d.data());
     if (a.cls != sx_double || a.cplx || a.sparse)
         return m;
     double* v = mxGetPr(m);
-    mwSize c = count(a);
+    const mwSize c = count(a);
     for (mwSize i = 0; i < c; ++i)
-        v[i] = a.fill == given ? a.vals[i] : a.fill == zero ? 0.0 : next();
+        v[i] = a.fill == given  ? a.vals[i]
+               : a.fill == zero ? 0.0
+               : a.fill == pos  ? 1.0 + 0.5 * next()
+                                : next();
     // Well-conditioned slices: a diagonal that dominates each row.
-    mwSize sq = a.d[0] * a.d[0];
+    const mwSize sq = a.d[0] * a.d[0];
     if (a.fill == diag && sq != 0)
         for (mwSize s = 0; s < c / sq; ++s)
             for (mwSize r = 0; r < a.d[0]; ++r)
@@ -161,8 +200,8 @@ static mxArray* make(const arg& a)
 
 static const char* clsname(const arg& a)
 {
-    static const char* names[] = {"double", "single", "int32", "uint8",
-                                  "logical", "char", "cell", "struct"};
+    static const char* names[] = {"double",  "single", "int32", "uint8",
+                                  "logical", "char",   "cell",  "struct"};
     return names[a.cls];
 }
 
@@ -176,12 +215,36 @@ static void hexes(FILE* f, const double* v, mwSize c)
     fputc('\n', f);
 }
 
-static std::string escaped(const char* s)
+static std::string escaped(const std::string& s)
 {
     std::string e;
-    for (; *s; ++s)
-        e += *s == '\n' ? std::string("\\n") : std::string(1, *s);
+    for (char c : s)
+        e += c == '\n' ? std::string("\\n") : std::string(1, c);
     return e;
+}
+
+// One output slot: " out=none", or " out=RxC" and its values in hex (on
+// stdout, one line per case), and in the dump "out none" or "out R C" and a
+// line of values.
+static void print_out(const mxArray* o, FILE* dump)
+{
+    if (!o) {
+        printf(" out=none");
+        if (dump)
+            fprintf(dump, "out none\n");
+        return;
+    }
+    const mwSize* d = mxGetDimensions(o);
+    printf(" out=%zux%zu", d[0], d[1]);
+    for (mwSize i = 0; i < d[0] * d[1]; ++i) {
+        uint64_t b;
+        memcpy(&b, mxGetPr(o) + i, 8);
+        printf(" %016" PRIx64, b);
+    }
+    if (dump) {
+        fprintf(dump, "out %zu %zu\n", d[0], d[1]);
+        hexes(dump, mxGetPr(o), d[0] * d[1]);
+    }
 }
 
 int main(int argc, char** argv)
@@ -190,10 +253,16 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: casetab PLUGIN_DIR EXT [--dump FILE]\n");
         return 2;
     }
-    FILE* dump = argc >= 5 && strcmp(argv[3], "--dump") == 0 ? fopen(argv[4], "w") : nullptr;
-    std::string dir = argv[1], ext = argv[2];
-    mexfn tarvel = load_mex((dir + "/tarvel." + ext).c_str());
-    mexfn kemrin = load_mex((dir + "/kemrin." + ext).c_str());
+    FILE* dump = argc >= 5 && strcmp(argv[3], "--dump") == 0
+                     ? fopen(argv[4], "w")
+                     : nullptr;
+    const std::string dir = argv[1], suffix = argv[2];
+    mexfn tarvel = load_mex((dir + "/tarvel." + suffix).c_str());
+    mexfn kemrin = load_mex((dir + "/kemrin." + suffix).c_str());
+
+    std::vector<table_case> cases;
+    add_tables(cases);
+    add_own(cases);
 
     int id = 0;
     for (const table_case& t : cases) {
@@ -201,44 +270,39 @@ int main(int argc, char** argv)
         const mxArray* in[4] = {nullptr, nullptr, nullptr, nullptr};
         for (int k = 0; k < t.nargs; ++k)
             in[k] = make(t.a[k]);
-        mxArray* out[1] = {nullptr};
+        mxArray* out[2] = {nullptr, nullptr};
         sx_print_clear();
-        (strcmp(t.fn, "tarvel") == 0 ? tarvel : kemrin)(1, out, t.nargs, in);
-        std::string msg = escaped(sx_printed());
+        (t.fn == "tarvel" ? tarvel : kemrin)(t.nlhs, out, t.nargs, in);
+        const std::string msg = escaped(sx_printed());
 
-        printf("%d %s [%s] msg=\"%s\"", id, t.fn, t.label, msg.c_str());
-        if (out[0]) {
-            const mwSize* d = mxGetDimensions(out[0]);
-            printf(" out=%zux%zu", d[0], d[1]);
-            hexes(stdout, mxGetPr(out[0]), d[0] * d[1]);
-        } else {
-            printf(" out=none\n");
-        }
-
+        printf("%d %s [%s] nlhs=%d msg=\"%s\"", id, t.fn.c_str(),
+               t.label.c_str(), t.nlhs, msg.c_str());
         if (dump) {
-            fprintf(dump, "case %d %s %d %s\n", id, t.fn, t.nargs, t.label);
+            fprintf(dump, "case %d %s %d %s\n", id, t.fn.c_str(), t.nargs,
+                    t.label.c_str());
             for (int k = 0; k < t.nargs; ++k) {
                 const arg& a = t.a[k];
-                fprintf(dump, "in %s %d %d %d", clsname(a), a.cplx, a.sparse, a.nd);
-                for (int i = 0; i < a.nd; ++i)
-                    fprintf(dump, " %zu", a.d[i]);
+                fprintf(dump, "in %s %d %d %zu", clsname(a), a.cplx, a.sparse,
+                        a.d.size());
+                for (mwSize e : a.d)
+                    fprintf(dump, " %zu", e);
                 fputc('\n', dump);
                 bool plain = a.cls == sx_double && !a.cplx && !a.sparse;
-                hexes(dump, plain ? mxGetPr(in[k]) : nullptr, plain ? count(a) : 0);
+                hexes(dump, plain ? mxGetPr(in[k]) : nullptr,
+                      plain ? count(a) : 0);
             }
             fprintf(dump, "msg %s\n", msg.c_str());
-            if (out[0]) {
-                const mwSize* d = mxGetDimensions(out[0]);
-                fprintf(dump, "out %zu %zu\n", d[0], d[1]);
-                hexes(dump, mxGetPr(out[0]), d[0] * d[1]);
-            } else {
-                fprintf(dump, "out none\n");
-            }
         }
+        // One section per output slot asked for.
+        for (int o = 0; o < t.nlhs; ++o)
+            print_out(out[o], dump);
+        putchar('\n');
+
         for (int k = 0; k < t.nargs; ++k)
             mxDestroyArray((mxArray*)in[k]);
-        if (out[0])
-            mxDestroyArray(out[0]);
+        for (mxArray* o : out)
+            if (o)
+                mxDestroyArray(o);
         ++id;
     }
     if (dump)

@@ -4,20 +4,17 @@
 #ifndef HARNESS_H
 #define HARNESS_H
 
-#include <math.h>
 #include <stdint.h>
 #include <string.h>
 
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "../stand/loader.h"
 #include "../stand/controls.h"
-
-typedef std::vector<double> vec;
-typedef std::vector<mwSize> ext;
+#include "../stand/loader.h"
+#include "helpers.h"
+#include "tables.h"
 
 static inline mexfn tarvel_fn()
 {
@@ -45,18 +42,6 @@ static inline mwSize count_of(const ext& d)
     return c;
 }
 
-// count values drawn uniformly from [lo, hi).
-static inline vec rnd(size_t count, unsigned seed, double lo = -1.0,
-                      double hi = 1.0)
-{
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> u(lo, hi);
-    vec v(count);
-    for (double& e : v)
-        e = u(gen);
-    return v;
-}
-
 // A real double array with extents d holding v (zeros when v is empty).
 static inline mxArray* darray(const ext& d, const vec& v = vec())
 {
@@ -71,7 +56,8 @@ static mxArray* const sentinel = (mxArray*)(uintptr_t)0x5e471e;
 
 struct outcome {
     mxArray* out;   // plhs[0] after the call
-    mxArray* out2;  // plhs[1], which no call may write
+    mxArray* out2;  // plhs[1]: written only by kemrin asked for two outputs
+    mxArray* out3;  // plhs[2], which no call may write
     std::string msg;
     int prints;
     long made;  // arrays alive after the call less those before it
@@ -79,13 +65,6 @@ struct outcome {
     long blas;  // BLAS and LAPACK calls
     long bad;   // of which refused for an illegal argument
 };
-
-static inline long blas_calls()
-{
-    return sx_blas_count("dcopy") + sx_blas_count("dgemm") +
-           sx_blas_count("daxpy") + sx_blas_count("dgemv") +
-           sx_blas_count("dgesv");
-}
 
 // One entry with the output slots holding the sentinel.
 static inline outcome call(mexfn f, int nrhs, const mxArray** prhs,
@@ -100,6 +79,7 @@ static inline outcome call(mexfn f, int nrhs, const mxArray** prhs,
     outcome r;
     r.out = plhs[0];
     r.out2 = plhs[1];
+    r.out3 = plhs[2];
     r.msg = sx_printed();
     r.prints = sx_print_count();
     r.made = sx_live() - live;
@@ -140,21 +120,6 @@ static inline vec values_of(const mxArray* a)
     const double* p = mxGetPr(a);
     mwSize c = count_of(dims_of(a));
     return c ? vec(p, p + c) : vec();
-}
-
-// Largest difference between y and ref relative to 1 + |ref|; infinity when
-// the counts differ or an element is not a number.
-static inline double reldiff(const vec& y, const vec& ref)
-{
-    if (y.size() != ref.size())
-        return INFINITY;
-    double worst = 0;
-    for (size_t i = 0; i < y.size(); ++i) {
-        double d = fabs(y[i] - ref[i]) / (1.0 + fabs(ref[i]));
-        if (!(d <= worst))
-            worst = isnan(d) ? INFINITY : d;
-    }
-    return worst;
 }
 
 // Operands of kemrin whose blocks are well conditioned: each XAX1 slice is

@@ -33,9 +33,11 @@ static inline std::vector<double> ref_tarvel(const double* xax1,
 }
 
 // Solves the n x n system a*y = b (a column-major, destroyed) by Gaussian
-// elimination with partial pivoting. Returns false, leaving b as it was,
-// when a pivot is exactly zero.
-static inline bool ref_solve(std::vector<double> a, size_t n, double* b)
+// elimination with partial pivoting, the pivot being the first element of
+// largest magnitude in its column. Returns 0, or the column (from 1) of the
+// first pivot that is exactly zero, leaving b as it was; that is the first
+// column that depends on those before it, which LAPACK reports in INFO.
+static inline size_t ref_solve(std::vector<double> a, size_t n, double* b)
 {
     std::vector<double> y(b, b + n);
     for (size_t col = 0; col < n; ++col) {
@@ -44,7 +46,7 @@ static inline bool ref_solve(std::vector<double> a, size_t n, double* b)
             if (fabs(a[r + n * col]) > fabs(a[piv + n * col]))
                 piv = r;
         if (a[piv + n * col] == 0.0)
-            return false;
+            return col + 1;
         if (piv != col) {
             for (size_t j = 0; j < n; ++j) {
                 double t = a[col + n * j];
@@ -70,24 +72,29 @@ static inline bool ref_solve(std::vector<double> a, size_t n, double* b)
     }
     for (size_t r = 0; r < n; ++r)
         b[r] = y[r];
-    return true;
+    return 0;
 }
 
 // The block solve: block j = a + q1*b solves A_j y = rhs(j*rx1 ...), with
 // A_j = sum over s of CXC2(s, j) XAX1(:, :, s); an exactly singular block
-// keeps its right-hand side.
-static inline std::vector<double> ref_kemrin(const double* xax1,
-                                             const double* cxc2,
-                                             const double* rhs, size_t rx1,
-                                             size_t rc1, size_t q1, size_t q2)
+// keeps its right-hand side. info, when given, receives each block's
+// outcome as ref_solve reports it.
+static inline std::vector<double>
+ref_kemrin(const double* xax1, const double* cxc2, const double* rhs,
+           size_t rx1, size_t rc1, size_t q1, size_t q2,
+           std::vector<double>* info = nullptr)
 {
     std::vector<double> y(rhs, rhs + rx1 * q1 * q2);
+    if (info)
+        info->assign(q1 * q2, 0.0);
     for (size_t j = 0; j < q1 * q2; ++j) {
         std::vector<double> a(rx1 * rx1, 0.0);
         for (size_t s = 0; s < rc1; ++s)
             for (size_t e = 0; e < rx1 * rx1; ++e)
                 a[e] += cxc2[s + rc1 * j] * xax1[e + rx1 * rx1 * s];
-        ref_solve(a, rx1, y.data() + j * rx1);
+        const size_t r = ref_solve(a, rx1, y.data() + j * rx1);
+        if (info)
+            (*info)[j] = (double)r;
     }
     return y;
 }

@@ -1,6 +1,6 @@
 // casediff MODE A B: compares two outputs of the case runner (one line per
-// case: id, function, label, msg="...", then out=none or out=MxN and the
-// output's doubles in hex).
+// case: id, function, label, nlhs, msg="...", then for each output slot
+// asked for out=none or out=MxN and the output's doubles in hex).
 //   exact  every line byte for byte: messages, shapes and every bit.
 //   close  the same cases, messages and shapes; each value within a
 //          relative tolerance of the other's (NaN only where the other has
@@ -17,24 +17,34 @@
 #include <string>
 #include <vector>
 
-struct row {
-    std::string head;   // everything before " out="
+struct slot {
     std::string shape;  // "none" or "MxN"
     std::vector<std::string> hex;
 };
 
+struct row {
+    std::string head;  // everything before the first " out="
+    std::vector<slot> outs;
+};
+
 static bool parse(const std::string& line, row* r)
 {
-    size_t at = line.rfind(" out=");
+    size_t at = line.find(" out=");
     if (at == std::string::npos)
         return false;
     r->head = line.substr(0, at);
-    std::istringstream rest(line.substr(at + 5));
-    rest >> r->shape;
-    std::string h;
-    while (rest >> h)
-        r->hex.push_back(h);
-    return !r->shape.empty();
+    std::istringstream rest(line.substr(at + 1));
+    std::string w;
+    while (rest >> w) {
+        if (w.compare(0, 4, "out=") == 0)
+            r->outs.push_back({w.substr(4), {}});
+        else
+            r->outs.back().hex.push_back(w);
+    }
+    for (const slot& s : r->outs)
+        if (s.shape.empty())
+            return false;
+    return true;
 }
 
 static double value(const std::string& hex)
@@ -67,13 +77,11 @@ static std::string clip(const std::string& s)
     return s.size() <= 160 ? s : s.substr(0, 160) + "...";
 }
 
-// Why two rows differ, or "" when they agree.
-static std::string compare(const row& a, const row& b, bool exact,
+// Why two output slots differ, or "" when they agree.
+static std::string compare(const slot& a, const slot& b, bool exact,
                            double* worst)
 {
     char buf[256];
-    if (a.head != b.head)
-        return "messages differ:\n    " + clip(a.head) + "\n    " + clip(b.head);
     if (a.shape != b.shape)
         return "output " + a.shape + " against " + b.shape;
     if (a.hex.size() != b.hex.size())
@@ -101,6 +109,31 @@ static std::string compare(const row& a, const row& b, bool exact,
     return "";
 }
 
+// Why two rows differ, or "" when they agree.
+static std::string compare(const row& a, const row& b, bool exact,
+                           double* worst)
+{
+    if (a.head != b.head)
+        return "messages differ:\n    " + clip(a.head) + "\n    " +
+               clip(b.head);
+    if (a.outs.size() != b.outs.size())
+        return "output counts differ";
+    for (size_t k = 0; k < a.outs.size(); ++k) {
+        std::string why = compare(a.outs[k], b.outs[k], exact, worst);
+        if (!why.empty())
+            return "output " + std::to_string(k + 1) + ": " + why;
+    }
+    return "";
+}
+
+static size_t values_in(const row& r)
+{
+    size_t n = 0;
+    for (const slot& s : r.outs)
+        n += s.hex.size();
+    return n;
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 4 || (strcmp(argv[1], "exact") && strcmp(argv[1], "close"))) {
@@ -124,14 +157,14 @@ int main(int argc, char** argv)
             row r;
             if (!parse(la[i], &r))
                 why = "unreadable line";
-            values += r.hex.size();
+            values += values_in(r);
         } else {
             row a, b;
             if (!parse(la[i], &a) || !parse(lb[i], &b))
                 why = "unreadable line";
             else
                 why = compare(a, b, exact, &worst);
-            values += a.hex.size();
+            values += values_in(a);
             if (why.empty() && exact)
                 why = "lines differ outside the values (line ends or spacing)";
         }
