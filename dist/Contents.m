@@ -1,0 +1,12 @@
+% chainops: projection and block solve for chained three-way arrays
+% Version 1.0.0 22-Dec-2026
+%
+% Functions
+%   tarvel - Project an operator held as chained three-way arrays onto a basis.
+%   kemrin - Solve a block-diagonal system assembled from chained three-way arrays.
+%
+% Each function is a compiled plug-in for 64-bit Linux (.mexa64), 64-bit
+% Windows (.mexw64) and GNU Octave (.mex), with a help file of the same
+% name whose code serves wherever no plug-in for the running host is found.
+% Type "help tarvel" or "help kemrin" for what they compute and the lines
+% they print on a bad argument.
