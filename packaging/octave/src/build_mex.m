@@ -1,0 +1,43 @@
+function build_mex()
+% Builds the plug-ins with make.m, as a build from the repository does, and
+% moves them into ../inst beside their help files, so that pkg install puts
+% each tarvel.mex in the same folder as tarvel.m: there Octave runs the
+% plug-in and still finds its help text, which it would not if the plug-in
+% sat in the package's architecture-dependent folder.
+%
+% Where make.m finds no static ILP64 OpenBLAS, the package still installs,
+% with the .m code alone, and FALLBACK holds the one line that
+% post_install.m prints. Any other failure stops the install.
+here = fileparts(mfilename('fullpath'));
+inst = fullfile(here, '..', 'inst');
+note = fullfile(here, 'FALLBACK');
+if exist(note, 'file')
+    delete(note);
+end
+% FILES lists what pkg install copies from src/: nothing (one empty line).
+% Without it, it would take every .m file here, make.m included.
+write_text(fullfile(here, 'FILES'), sprintf('\n'));
+try
+    make();
+catch err
+    if isempty(regexp(err.message, 'not found', 'once'))
+        rethrow(err);
+    end
+    write_text(note, sprintf(['installed without plug-ins, so tarvel and ' ...
+        'kemrin run as .m code (the same results, more slowly): %s\n'], err.message));
+    return
+end
+built = dir(fullfile(here, 'dist', '*.mex'));
+for k = 1:numel(built)
+    movefile(fullfile(here, 'dist', built(k).name), inst);
+end
+end
+
+function write_text(file, text)
+fid = fopen(file, 'w');
+if fid < 0
+    error('build_mex: cannot write %s', file);
+end
+fprintf(fid, '%s', text);
+fclose(fid);
+end

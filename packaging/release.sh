@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# packaging/release.sh OUT WORK: builds the release from the tracked files
+# of this checkout and writes into OUT
+#   chainops-VERSION-matlab.zip  the MATLAB toolbox folder: the Linux and
+#                                Windows plug-ins (stripped), the help files
+#                                with their fallback code, Contents.m,
+#                                README.md, NEWS.md, LICENSE
+#   chainops-VERSION.tar.gz      the GNU Octave package (pkg install)
+#   SHA256SUMS                   of the two
+# WORK holds the copied tree, its builds and a Wine prefix; they are kept
+# between runs, so that only what changed is rebuilt. VERSION comes from
+# dist/Contents.m (packaging/version.sh). Before anything is written the
+# stripped plug-ins are checked: the Linux ones against their unstripped
+# builds (same dynamic symbols and versions, the same case table through the
+# stand-in host), the Windows ones by their import and export tables and
+# the case table under Wine, bit for bit that of Linux over the same
+# reference BLAS. One run at a time in one WORK (./run holds a lock).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:?usage: release.sh OUT WORK}
+work=${2:?usage: release.sh OUT WORK}
+mkdir -p "$out" "$work"
+out=$(cd "$out" && pwd)
+work=$(cd "$work" && pwd)
+jobs=$(nproc)
+
+log=$work/log
+say() { echo "release: $*"; }
+fail() { echo "release: FAIL: $*" >&2; exit 1; }
+# quietly CMD...: runs CMD with its output in the log, shown if it fails.
+quietly() {
+  if ! "$@" > "$log" 2>&1; then
+    cat "$log" >&2
+    fail "$*"
+  fi
+}
+# capture FILE CMD...: the same, with CMD's standard output into FILE.
+capture() {
+  local file=$1
+  shift
+  if ! "$@" > "$file" 2> "$log"; then
+    cat "$log" >&2
+    fail "$*"
+  fi
+}
+
+# The tree: the tracked files as they are in the checkout (a tracked file
+# deleted there is left out), with their times, so that the builds below see
+# only what changed since the last release.
+tree=$work/tree
+rm -rf "$tree"
+mkdir -p "$tree"
+(cd "$root" && git ls-files -z | while IFS= read -r -d '' f; do
+   if [ -e "$f" ]; then printf '%s\0' "$f"; fi; done |
+   tar --null -T - -cf - | tar -xf - -C "$tree")
+changed=$(cd "$root" && git status --porcelain --untracked-files=no | wc -l)
+[ "$changed" = 0 ] || say "note: $changed tracked files differ from HEAD; the release holds them as they are"
+
+read -r version date < <("$tree/packaging/version.sh" "$tree") || fail "the version places disagree"
+name=chainops-$version
+names=$(awk '/^[a-z]/ { print $1 }' "$tree/mex/sources.txt")
+say "$name ($date): $(echo $names)"
+# The time that the Windows linker and strip write into the PE headers, and
+# that of every file in the archives: the release date.
+export SOURCE_DATE_EPOCH=$(date -u -d "$date" +%s)
+
+# The Linux plug-ins, the case runners and the stand-in host; the Windows
+# plug-ins, their case runner and stand-in DLLs, cross-compiled.
+lin=$work/linux win=$work/win
+say "building the plug-ins"
+quietly cmake -S "$tree" -B "$lin" -DCMAKE_BUILD_TYPE=Release -DDIST_DIR="$lin/dist"
+quietly cmake --build "$lin" -j "$jobs" --target $names casetab casetab_ref casediff
+quietly cmake -S "$tree" -B "$win" -DCMAKE_TOOLCHAIN_FILE="$tree/windows/mingw64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DDIST_DIR="$win/dist" -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$win/bin"
+# The Windows plug-ins are linked afresh, so that they carry this time.
+for n in $names; do rm -f "$win/dist/$n.mexw64"; done
+quietly cmake --build "$win" -j "$jobs" --target $names casetab
+
+# The MATLAB folder.
+stage=$work/stage
+rm -rf "$stage"
+top=$stage/matlab/$name
+mkdir -p "$top"
+for n in $names; do
+  strip --strip-unneeded -o "$top/$n.mexa64" "$lin/dist/$n.mexa64"
+  x86_64-w64-mingw32-strip --strip-unneeded -o "$top/$n.mexw64" "$win/dist/$n.mexw64"
+  cp "$tree/dist/$n.m" "$top/"
+done
+cp -r "$tree/dist/private" "$tree/dist/Contents.m" "$tree/LICENSE" "$tree/NEWS.md" "$top/"
+sed "s/@VERSION@/$version/g" "$tree/packaging/zip/README.md.in" > "$top/README.md"
+
+say "checking the stripped plug-ins"
+# dynsyms FILE: its dynamic section, dynamic symbols and symbol versions.
+dynsyms() { readelf -W -d --dyn-syms -V "$1" | sed 's/^File: .*//'; }
+for n in $names; do
+  f=$top/$n.mexa64
+  readelf -S "$f" | grep -Eq '\.(debug|symtab)' && fail "$n.mexa64 still holds debugging or local symbols"
+  [ "$(dynsyms "$f")" = "$(dynsyms "$lin/dist/$n.mexa64")" ] ||
+    fail "$n.mexa64: stripping changed its dynamic symbols"
+  defs=$(readelf -W --dyn-syms "$f" | awk '$1 ~ /^[0-9]+:$/ && $7 != "UND" && NF >= 8 { print $8 }' | tr '\n' ' ')
+  [ "$defs" = "MEX mexFunction@@MEX " ] || fail "$n.mexa64 defines '$defs', not mexFunction@@MEX alone"
+done
+quietly sh "$tree/tests/windows/check_binding.sh" "$top"
+cases=$work/cases
+rm -rf "$cases"
+mkdir -p "$cases"
+capture "$cases/unstripped.txt" "$lin/tests/casetab" "$lin/dist" mexa64
+capture "$cases/stripped.txt" "$lin/tests/casetab" "$top" mexa64
+cmp -s "$cases/unstripped.txt" "$cases/stripped.txt" ||
+  fail "the stripped Linux plug-ins give another case table than the unstripped ones"
+capture "$cases/linux-ref.txt" "$lin/tests/windows/casetab_ref" "$top" mexa64
+quietly sh "$tree/tests/windows/run_wine.sh" "$win/bin" "$top" "$work/wineprefix" "$cases/wine.txt"
+quietly "$lin/tests/windows/casediff" exact "$cases/linux-ref.txt" "$cases/wine.txt"
+
+# The Octave package: src/ holds make.m and what it builds from, with the
+# Makefile that pkg install runs.
+pk=$stage/octave/$name
+mkdir -p "$pk/inst" "$pk/src"
+sed -e "s/@VERSION@/$version/g" -e "s/@DATE@/$date/g" \
+  "$tree/packaging/octave/DESCRIPTION.in" > "$pk/DESCRIPTION"
+title=$(sed -n 's/^Title: //p' "$pk/DESCRIPTION")
+{ echo "chainops >> $title"
+  echo "Chained three-way arrays"
+  for n in $names; do echo " $n"; done; } > "$pk/INDEX"
+cp "$tree/LICENSE" "$pk/COPYING"
+cp "$tree/NEWS.md" "$pk/NEWS"
+cp "$tree/packaging/octave/post_install.m" "$pk/"
+for n in $names; do cp "$tree/dist/$n.m" "$pk/inst/"; done
+cp -r "$tree/dist/private" "$pk/inst/"
+cp -r "$tree/make.m" "$tree/common" "$tree/kernels" "$tree/mex" \
+  "$tree/packaging/octave/src/Makefile" "$tree/packaging/octave/src/build_mex.m" "$pk/src/"
+
+# The archives, the same bytes for the same files: sorted, owned by root,
+# every time that of the release date.
+say "writing $out"
+chmod -R u=rwX,go=rX "$stage"
+find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+new=$work/new
+rm -rf "$new"
+mkdir -p "$new"
+(cd "$stage/matlab" && find "$name" | LC_ALL=C sort |
+   TZ=UTC zip -q -X -@ "$new/$name-matlab.zip")
+tar -C "$stage/octave" --sort=name --owner=0 --group=0 --numeric-owner \
+  --mtime="@$SOURCE_DATE_EPOCH" -cf - "$name" | gzip -9n > "$new/$name.tar.gz"
+(cd "$new" && sha256sum "$name-matlab.zip" "$name.tar.gz" > SHA256SUMS)
+rm -f "$out"/chainops-*-matlab.zip "$out"/chainops-*.tar.gz "$out/SHA256SUMS"
+mv "$new"/* "$out/"
+for f in "$name-matlab.zip" "$name.tar.gz" SHA256SUMS; do
+  say "$(wc -c < "$out/$f") bytes  $out/$f"
+done
