@@ -55,6 +55,8 @@ mkdir -p "$tree"
    tar --null -T - -cf - | tar -xf - -C "$tree")
 changed=$(cd "$root" && git status --porcelain --untracked-files=no | wc -l)
 [ "$changed" = 0 ] || say "note: $changed tracked files differ from HEAD; the release holds them as they are"
+untracked=$(cd "$root" && git status --porcelain --untracked-files=all | grep -c '^??' || true)
+[ "$untracked" = 0 ] || say "note: $untracked untracked files are left out (git add those the build needs)"
 
 read -r version date < <("$tree/packaging/version.sh" "$tree") || fail "the version places disagree"
 name=chainops-$version
