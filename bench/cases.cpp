@@ -33,6 +33,36 @@ std::vector<kshape> kemrin_cases()
     return v;
 }
 
+bool big_case(const tshape& t)
+{
+    return t.rx1 >= 64 && t.rx1 == t.rx2 && t.rc1 == 8 && t.n == 4;
+}
+
+bool big_case(const kshape& k)
+{
+    return k.rx1 >= 32 && k.rc1 == 8 && k.q1 == 64;
+}
+
+bool small_case(const tshape& t)
+{
+    return t.rx1 == 4 && t.rx2 == 4 && t.rc1 == 2 && t.n == 2;
+}
+
+bool small_case(const kshape& k)
+{
+    return k.rx1 == 2 && k.rc1 == 2 && k.q1 == 16;
+}
+
+size_t focus_case()
+{
+    std::vector<tshape> v = tarvel_cases();
+    for (size_t i = 0; i < v.size(); ++i)
+        if (v[i].rx1 == 256 && v[i].rx2 == 256 && v[i].rc1 == 8 &&
+            v[i].rc2 == 8 && v[i].n == 4)
+            return i;
+    return 0;
+}
+
 std::string case_name(const tshape& t)
 {
     char s[128];

@@ -22,6 +22,17 @@ struct kshape {
 std::vector<tshape> tarvel_cases();
 std::vector<kshape> kemrin_cases();
 
+// The largest cases (tarvel at rx >= 64 with rc1 = 8 and n = 4, kemrin at
+// rx1 >= 32 with rc1 = 8 and q = 64) and the smallest ones, which the runs
+// with other BLAS threading and builds cover besides those of every case.
+bool big_case(const tshape& t);
+bool big_case(const kshape& k);
+bool small_case(const tshape& t);
+bool small_case(const kshape& k);
+
+// The tarvel case broken down by scratch placement: rx = 256, rc = 8, n = 4.
+size_t focus_case();
+
 std::string case_name(const tshape& t);
 std::string case_name(const kshape& k);
 

@@ -2,55 +2,103 @@
 # Runs every benchmark once, side by side on this machine, and writes the
 # results into OUT_DIR.
 #   run.sh BENCH_NATIVE PLUGIN_DIR OUT_DIR
+# BENCH_QUICK=1 shortens every benchmark and runs each Octave process once.
+# The whole script is read before it starts (main at the end), so that an
+# edit of this file during a run does not change the run.
 set -euo pipefail
-exe=$1
-plugins=$2
-out=$3
-here=$(cd "$(dirname "$0")" && pwd)
 
-mkdir -p "$out"
-rm -rf "$out/data"
-rm -f "$out"/*.csv "$out"/*.png "$out"/*.dat "$out"/*.txt
-mkdir "$out/data"
-start=$SECONDS
+# The BLAS's default threading: neither variable set.
+default_env() { env -u OPENBLAS_NUM_THREADS -u OMP_NUM_THREADS "$@"; }
+octave=(octave-cli --norc --quiet)
 
-# The operands, written once for the Octave peers; the native side makes the
-# same values itself.
-"$exe" data "$out/data"
-
-if command -v octave-cli >/dev/null; then
-  echo "Octave peers and the Octave builds of the plug-ins, one BLAS thread ..."
-  OPENBLAS_NUM_THREADS=1 octave-cli --norc --quiet "$here/peers.m" \
-    "$out/data" "$plugins" "$out/octave.csv" ||
+# The Octave peers, then the Octave builds of the plug-ins in the default
+# environment and with one BLAS thread, then the .m code alone.
+octave_side() {
+  echo "Octave peers, one BLAS thread ..."
+  OPENBLAS_NUM_THREADS=1 "${octave[@]}" "$here/octave/peers.m" \
+    "$out/data" "$plugins" "$out/peers.csv" ||
     echo "the Octave peers failed; the report goes on without them"
-else
-  echo "octave-cli not found: no peers"
-fi
-rm -rf "$out/data"
 
-echo "native, one BLAS thread ..."
-OPENBLAS_NUM_THREADS=1 "$exe" run "$out/native.csv" all
+  # Alternating processes, so that a slow phase of the machine does not fall
+  # on one of the two only; the report keeps the fastest of all.
+  local rounds=2 round
+  [ -n "${BENCH_QUICK:-}" ] && rounds=1
+  if [ -e "$plugins/tarvel.mex" ] && [ -e "$plugins/kemrin.mex" ]; then
+    local own=("${octave[@]}" "$here/octave/own.m" mex "$out/data" "$plugins"
+               "$root")
+    for round in $(seq "$rounds"); do
+      echo "Octave builds, default environment ($round of $rounds) ..."
+      default_env "${own[@]}" "$out/octave_default.csv" ||
+        echo "the default-environment run failed"
+      echo "Octave builds, one BLAS thread ($round of $rounds) ..."
+      OPENBLAS_NUM_THREADS=1 "${own[@]}" "$out/octave_one_thread.csv" ||
+        echo "the one-thread run failed"
+    done
+  else
+    echo "no Octave builds of the plug-ins in $plugins"
+  fi
 
-threads=$(nproc)
-echo "native, $threads BLAS threads (peak and the largest cases) ..."
-OPENBLAS_NUM_THREADS=$threads "$exe" run "$out/native_mt.csv" mt
+  echo "the .m code alone, one BLAS thread ..."
+  OPENBLAS_NUM_THREADS=1 "${octave[@]}" "$here/octave/own.m" m "$out/data" \
+    "$plugins" "$root" "$out/fallback.csv" ||
+    echo "the .m code run failed"
+}
 
-# Debian's single-threaded OpenBLAS build, found first through the library
-# path, for a few cases.
-serial=$(ls -d /usr/lib/*/openblas64-serial 2>/dev/null | head -n 1 || true)
-if [ -n "$serial" ] && [ -e "$serial/libopenblas64.so.0" ]; then
-  echo "native, the serial OpenBLAS build (a few cases) ..."
-  LD_LIBRARY_PATH="$serial${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
-    OPENBLAS_NUM_THREADS=1 "$exe" run "$out/native_serial.csv" build
-fi
+native_side() {
+  echo "native, one BLAS thread ..."
+  OPENBLAS_NUM_THREADS=1 "$exe" run "$out/native.csv" all
 
-"$exe" report "$out" | tee "$out/table.txt"
+  echo "native, the BLAS's default threads (the floor of every case) ..."
+  default_env "$exe" run "$out/native_mt.csv" mt
 
-if command -v gnuplot >/dev/null; then
-  term=pngcairo
+  # Debian's single-threaded OpenBLAS build, found first through the library
+  # path, for a few cases.
+  local serial
+  serial=$(ls -d /usr/lib/*/openblas64-serial 2>/dev/null | head -n 1 || true)
+  if [ -n "$serial" ] && [ -e "$serial/libopenblas64.so.0" ]; then
+    echo "native, the serial OpenBLAS build (a few cases) ..."
+    LD_LIBRARY_PATH="$serial${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
+      OPENBLAS_NUM_THREADS=1 "$exe" run "$out/native_serial.csv" build
+  fi
+}
+
+plot() {
+  command -v gnuplot >/dev/null || return 0
+  local term=pngcairo
   gnuplot -e "set terminal" 2>&1 | grep -q pngcairo || term=png
   gnuplot -e "dat='$out/plot.dat'; png='$out/gflops.png'; term='$term'" \
-    "$here/plot.gp" && echo "plot: $out/gflops.png"
-fi
-echo "results: $out/results.csv, $out/tarvel_steps.csv, $out/table.txt" \
-     "($((SECONDS - start)) s)"
+    "$here/plot.gp" && echo "plot: $out/gflops.png" ||
+    echo "gnuplot failed: no plot"
+}
+
+main() {
+  exe=$1
+  plugins=$2
+  out=$3
+  here=$(cd "$(dirname "$0")" && pwd)
+  root=$(cd "$here/.." && pwd)
+  local start=$SECONDS
+
+  mkdir -p "$out"
+  rm -rf "$out/data"
+  rm -f "$out"/*.csv "$out"/*.png "$out"/*.dat "$out"/*.txt
+  mkdir "$out/data"
+
+  # The operands, written once for the Octave side; the native side makes
+  # the same values itself.
+  "$exe" data "$out/data"
+  if command -v octave-cli >/dev/null; then
+    octave_side
+  else
+    echo "octave-cli not found: nothing measured in Octave"
+  fi
+  rm -rf "$out/data"
+
+  native_side
+  "$exe" report "$out" | tee "$out/table.txt"
+  plot
+  echo "results: $out/results.csv, $out/tarvel_steps.csv, $out/table.txt" \
+       "($((SECONDS - start)) s)"
+}
+
+main "$@"; exit

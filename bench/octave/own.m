@@ -1,0 +1,102 @@
+% What an Octave user gets from this project: the per-call time of tarvel
+% and kemrin as the user's path finds them, on the operands the native
+% benchmarks use, and what loading them does to the process.
+%   octave-cli own.m MODE DATA_DIR PLUGIN_DIR ROOT OUT_CSV
+% MODE mex: the Octave builds of the plug-ins in PLUGIN_DIR. MODE m: the .m
+% code alone, ROOT/dist/tarvel.m, ROOT/dist/kemrin.m and ROOT/dist/private
+% copied into a fresh temporary folder without plug-ins. The BLAS threading
+% is whatever the environment of the process says.
+%
+% Appends to OUT_CSV (several runs may share it): a comment line saying what
+% ran, then function,index,call,us,maxrel per case (maxrel against the
+% peer code tv_chain or km_loop, relative to the largest element), and
+% probe,function,stage,threads,vmsize_kb lines: this process's thread count
+% and address space before anything touches the function (which() already
+% loads a plug-in), after its first call (on case 0) and after all its timed
+% calls. A case expected to take more than a limit a call (10 s, 3 s with
+% BENCH_QUICK), scaling the largest smaller case timed by flops, is not run;
+% its line says function,index,skipped,us,0 with the expected time.
+addpath (fileparts (mfilename ("fullpath")));
+
+args = argv ();
+mode = args{1};
+datadir = args{2};
+plugdir = args{3};
+root = args{4};
+outfile = args{5};
+limit = 10;
+if (! isempty (getenv ("BENCH_QUICK")))
+  limit = 3;
+endif
+
+tmp = "";
+switch (mode)
+  case "mex"
+    where = plugdir;
+    ext = ".mex";
+  case "m"
+    tmp = tempname ();
+    mkdir (tmp);
+    copyfile (fullfile (root, "dist", "tarvel.m"), tmp);
+    copyfile (fullfile (root, "dist", "kemrin.m"), tmp);
+    copyfile (fullfile (root, "dist", "private"), fullfile (tmp, "private"));
+    where = tmp;
+    ext = ".m";
+  otherwise
+    error ("own.m: MODE is mex or m, not %s", mode);
+endswitch
+addpath (where);
+
+env = sprintf ("OPENBLAS_NUM_THREADS=%s OMP_NUM_THREADS=%s",
+               getenv ("OPENBLAS_NUM_THREADS"), getenv ("OMP_NUM_THREADS"));
+out = fopen (outfile, "a");
+fprintf (out, "# octave %s | %s | %s%s\n", version (), env,
+         fullfile (where, "tarvel"), ext);
+fprintf (out, "function,index,call,us,maxrel\n");
+
+cases = bench_cases (datadir);
+for fn = {"tarvel", "kemrin"}
+  mine = cases(strcmp ({cases.fn}, fn{1}));
+  if (strcmp (fn{1}, "tarvel"))
+    own = @tv_own;
+    peer = @tv_chain;
+  else
+    own = @km_own;
+    peer = @km_loop;
+  endif
+  [threads, vm] = bench_status ();
+  fprintf (out, "probe,%s,before,%d,%d\n", fn{1}, threads, vm);
+  % The implementation meant must be the one that runs.
+  want = canonicalize_file_name (fullfile (where, [fn{1} ext]));
+  if (isempty (want) || ! strcmp (canonicalize_file_name (which (fn{1})), want))
+    error ("own.m: %s would run '%s', not %s%s", fn{1}, which (fn{1}),
+           fullfile (where, fn{1}), ext);
+  endif
+  v = bench_operands (mine(1));
+  own (v{:}, 1);
+  [threads, vm] = bench_status ();
+  fprintf (out, "probe,%s,first,%d,%d\n", fn{1}, threads, vm);
+  t = flops = [];
+  for c = mine
+    expect = bench_predicted (t, flops, c.flops);
+    if (expect > limit)
+      fprintf (out, "%s,%d,skipped,%.6g,0\n", c.fn, c.idx, expect * 1e6);
+      continue;
+    endif
+    v = bench_operands (c);
+    [us, Y] = bench_timed (own, v);
+    [~, R] = peer (v{:}, 1);
+    fprintf (out, "%s,%d,call,%.6g,%.3g\n", c.fn, c.idx, us,
+             bench_maxrel (Y, R));
+    fflush (out);
+    t(end+1) = us / 1e6;
+    flops(end+1) = c.flops;
+  endfor
+  [threads, vm] = bench_status ();
+  fprintf (out, "probe,%s,runs,%d,%d\n", fn{1}, threads, vm);
+endfor
+fclose (out);
+if (! isempty (tmp))
+  confirm_recursive_rmdir (false);
+  rmdir (tmp, "s");
+endif

@@ -1,0 +1,315 @@
+// What an Octave user gets: the Octave builds of the plug-ins in the
+// default environment against one BLAS thread, what they do to the
+// process's threads, and the .m code alone against the fastest peer; the
+// tables and the targets.
+#include <math.h>
+#include <stdio.h>
+
+#include "report.h"
+
+// A speed-up the BLAS's default threads must give a tarvel case (native
+// floor) for it to count as having enough work.
+static const double enough = 1.2;
+
+outcome default_target(const row& r)
+{
+    if (isnan(r.def) || isnan(r.one))
+        return unmeasured;
+    return r.def <= 1.05 * r.one ? met : missed;
+}
+
+bool enough_work(const row& r)
+{
+    return r.fn == "tarvel" && threads_x(r) >= enough;
+}
+
+outcome speedup_target(const row& r)
+{
+    double s = octave_x(r);
+    if (isnan(s))
+        return unmeasured;
+    return s >= 0.8 * threads_x(r) ? met : missed;
+}
+
+double fallback_goal(const row& r)
+{
+    return r.fn == "kemrin" && r.rx1 <= 2 ? 0.5 : 1.0;
+}
+
+outcome fallback_target(const row& r)
+{
+    double q = r.peer / r.fb;
+    if (isnan(q))
+        return unmeasured;
+    return q >= fallback_goal(r) ? met : missed;
+}
+
+static const char* flag(outcome o)
+{
+    return o == met ? "ok" : o == missed ? "MISS" : "?";
+}
+
+// A time of own.m, or "skip" for a case it did not run.
+static std::string timed(double us, double skipped)
+{
+    return isnan(us) && !isnan(skipped) ? "skip" : show(us, "%.4g");
+}
+
+// ---------------------------------------------------------------------------
+// Tables.
+
+static void print_fn(const std::vector<row>& rows, const char* fn)
+{
+    printf("\n%s in Octave: the Octave build, one BLAS thread and default "
+           "environment; the .m code alone\n", fn);
+    printf("%-34s %10s %10s %5s %4s %6s %6s %4s %11s %10s %6s %4s %4s\n",
+           "case", "one_us", "default_us", "d/1", "5%", "thr_x", "oct_x",
+           "80%", "fallback_us", "peer_us", "p/fb", "goal", "fb");
+    for (const row& r : rows) {
+        if (r.fn != fn)
+            continue;
+        const bool work = enough_work(r);
+        printf("%-34s %10s %10s %5s %4s %6s %6s %4s %11s %10s %6s %4.1f %4s\n",
+               r.name.c_str(), timed(r.one, r.one_skip).c_str(),
+               timed(r.def, r.def_skip).c_str(),
+               show(r.def / r.one, "%.2f").c_str(), flag(default_target(r)),
+               show(threads_x(r), "%.2f").c_str(),
+               show(octave_x(r), "%.2f").c_str(),
+               work ? flag(speedup_target(r)) : "-",
+               timed(r.fb, r.fb_skip).c_str(), show(r.peer, "%.4g").c_str(),
+               show(r.peer / r.fb, "%.2f").c_str(), fallback_goal(r),
+               flag(fallback_target(r)));
+    }
+}
+
+static void print_legend(const inputs& in)
+{
+    printf("\none_us: the Octave build of the plug-in (dist/*.mex) in "
+           "octave-cli with OPENBLAS_NUM_THREADS=1;\ndefault_us: the same "
+           "in the default environment (OPENBLAS_NUM_THREADS and "
+           "OMP_NUM_THREADS unset);\nd/1 = default_us / one_us, 5%%: "
+           "d/1 <= 1.05. thr_x: the speed-up the BLAS's default threads "
+           "give\nthe native floor (the kernel's own code, stand-in "
+           "build, threads unset against one thread);\noct_x = one_us / "
+           "default_us; 80%%: where thr_x >= %.1f (enough work), oct_x >= "
+           "0.8 * thr_x.\nfallback_us: dist/tarvel.m, dist/kemrin.m and "
+           "dist/private alone in a temporary folder, one\nBLAS thread; "
+           "p/fb = peer_us / fallback_us, fb: p/fb >= goal. Each Octave "
+           "figure is the fastest\nof every trial of every process; skip: "
+           "not run, expected above own.m's limit a call.\n", enough);
+    for (const std::string& a : in.one.about)
+        printf("  one thread:%s\n", a.c_str());
+    for (const std::string& a : in.def.about)
+        printf("  default:   %s\n", a.c_str());
+    for (const std::string& a : in.fb.about)
+        printf("  fallback:  %s\n", a.c_str());
+}
+
+static const probe* probe_of(const octave_run& r, const std::string& fn,
+                             const char* stage)
+{
+    for (const probe& p : r.probes)
+        if (p.fn == fn && p.stage == stage)
+            return &p;
+    return nullptr;
+}
+
+// Whether any case of fn gains from threads (yes 1, no 0, unknown -1), and
+// the largest gain.
+static int gains(const std::vector<row>& rows, const std::string& fn,
+                 double* best)
+{
+    *best = NAN;
+    for (const row& r : rows)
+        if (r.fn == fn && !isnan(threads_x(r)))
+            *best = isnan(*best) ? threads_x(r) : fmax(*best, threads_x(r));
+    return isnan(*best) ? -1 : *best >= enough;
+}
+
+// Threads added by fn's first call and by all its calls, in run r: met when
+// neither adds one.
+static outcome no_thread(const octave_run& r, const std::string& fn)
+{
+    const probe* b = probe_of(r, fn, "before");
+    const probe* f = probe_of(r, fn, "first");
+    const probe* e = probe_of(r, fn, "runs");
+    if (!b || !f || !e || isnan(b->threads))
+        return unmeasured;
+    return f->threads == b->threads && e->threads == b->threads ? met
+                                                                : missed;
+}
+
+static void print_probe_line(const char* env, const octave_run& r,
+                             const std::string& fn, const char* note)
+{
+    const char* stages[] = {"before", "first", "runs"};
+    std::string th, vm;
+    for (const char* s : stages) {
+        const probe* p = probe_of(r, fn, s);
+        th += (th.empty() ? "" : " / ") +
+              (p ? show(p->threads, "%.0f") : std::string("-"));
+        vm += (vm.empty() ? "" : " / ") +
+              (p ? show(p->vm_kb / 1024, "%.0f") : std::string("-"));
+    }
+    printf("%-11s %-7s %-22s %-22s %s\n", env, fn.c_str(), th.c_str(),
+           vm.c_str(), note);
+}
+
+static void print_probes(const std::vector<row>& rows, const inputs& in)
+{
+    printf("\nThreads and address space of the octave-cli process "
+           "(/proc/self/status) around each plug-in:\nbefore anything "
+           "touches it, after its first call (its smallest case), after "
+           "all its timed\ncalls. A plug-in whose cases all gain less "
+           "than %.1fx from threads (thr_x) should add none.\n", enough);
+    printf("%-11s %-7s %-22s %-22s %s\n", "", "", "Threads", "VmSize MiB",
+           "");
+    printf("%-11s %-7s %-22s %-22s %s\n", "environment", "plug-in",
+           "before / first / runs", "before / first / runs",
+           "gains from threads");
+    for (const char* fn : {"tarvel", "kemrin"}) {
+        double best;
+        int g = gains(rows, fn, &best);
+        char note[96];
+        snprintf(note, sizeof note, "%s (thr_x up to %s)%s",
+                 g < 0 ? "?" : g ? "yes" : "no", show(best, "%.2f").c_str(),
+                 g == 0 ? no_thread(in.def, fn) == met ? ", adds none: ok"
+                                                       : ", adds none: MISS"
+                        : "");
+        print_probe_line("default", in.def, fn, note);
+        print_probe_line("one thread", in.one, fn, "");
+    }
+}
+
+void print_octave(const std::vector<row>& rows, const inputs& in)
+{
+    if (!in.def.have && !in.one.have && !in.fb.have) {
+        printf("\nIn Octave: not measured (octave-cli did not run)\n");
+        return;
+    }
+    print_fn(rows, "tarvel");
+    print_fn(rows, "kemrin");
+    print_legend(in);
+    print_probes(rows, in);
+}
+
+// ---------------------------------------------------------------------------
+// Targets.
+
+struct tally {
+    int met = 0, missed = 0, unmeasured = 0;
+};
+
+static void add(tally& t, outcome o)
+{
+    (o == met ? t.met : o == missed ? t.missed : t.unmeasured)++;
+}
+
+static void print_tally(const tally& t)
+{
+    printf("%d of %d met", t.met, t.met + t.missed);
+    if (t.unmeasured)
+        printf(", %d not measured (a dash or skip in the table)",
+               t.unmeasured);
+    printf("\n");
+}
+
+static void default_targets(const std::vector<row>& rows)
+{
+    tally t;
+    for (const row& r : rows) {
+        outcome o = default_target(r);
+        add(t, o);
+        if (o == missed)
+            printf("  missed: %s %s default %.4g us > 1.05 x one thread "
+                   "%.4g us (%.2f)\n", r.fn.c_str(), r.name.c_str(), r.def,
+                   r.one, r.def / r.one);
+    }
+    printf("Octave builds in the default environment within 5%% of one "
+           "BLAS thread or faster, every case:\n");
+    print_tally(t);
+    double worst = 0;
+    for (const row& r : rows)
+        if (!isnan(r.own_err))
+            worst = fmax(worst, r.own_err);
+    printf("largest difference between the Octave builds' results and the "
+           "peer's: %.2g%s\n", worst,
+           worst > 1e-10 ? "  WARNING: results differ" : "");
+}
+
+static void speedup_targets(const std::vector<row>& rows)
+{
+    tally t;
+    for (const row& r : rows) {
+        if (!enough_work(r))
+            continue;
+        outcome o = speedup_target(r);
+        add(t, o);
+        if (o == missed)
+            printf("  missed: %s %s oct_x %.2f < 0.8 x thr_x %.2f\n",
+                   r.fn.c_str(), r.name.c_str(), octave_x(r), threads_x(r));
+    }
+    printf("tarvel keeps >= 80%% of the speed-up of the BLAS's default "
+           "threads (native floor, threads\nunset against one thread) "
+           "where that is >= %.1fx: ", enough);
+    if (t.met + t.missed + t.unmeasured == 0)
+        printf("no such case measured\n");
+    else
+        print_tally(t);
+}
+
+static void thread_targets(const std::vector<row>& rows, const inputs& in)
+{
+    printf("plug-ins that gain nothing from threads add no thread to "
+           "octave-cli (default environment):");
+    bool any = false;
+    for (const char* fn : {"tarvel", "kemrin"}) {
+        double best;
+        if (gains(rows, fn, &best) != 0)
+            continue;
+        outcome o = no_thread(in.def, fn);
+        printf(" %s %s", fn,
+               o == met ? "met" : o == missed ? "missed" : "not measured");
+        any = true;
+    }
+    printf("%s\n", any ? "" : " none such measured");
+}
+
+static void fallback_targets(const std::vector<row>& rows)
+{
+    tally t;
+    for (const row& r : rows) {
+        outcome o = fallback_target(r);
+        add(t, o);
+        if (o == missed)
+            printf("  missed: %s %s peer (%s) / fallback %.2f < %.1f\n",
+                   r.fn.c_str(), r.name.c_str(), r.code.c_str(),
+                   r.peer / r.fb, fallback_goal(r));
+    }
+    printf("the .m code alone at least as fast as the fastest peer (half "
+           "as fast for kemrin at\nrx1 <= 2), every case: ");
+    print_tally(t);
+    double worst = 0;
+    for (const row& r : rows)
+        if (!isnan(r.fb_err))
+            worst = fmax(worst, r.fb_err);
+    printf("largest difference between the .m code's results and the "
+           "peer's: %.2g%s\n", worst,
+           worst > 1e-10 ? "  WARNING: results differ" : "");
+}
+
+void octave_targets(const std::vector<row>& rows, const inputs& in)
+{
+    if (!in.def.have || !in.one.have)
+        printf("Octave builds, default environment against one thread: not "
+               "measured\n");
+    else {
+        default_targets(rows);
+        speedup_targets(rows);
+        thread_targets(rows, in);
+    }
+    if (!in.fb.have)
+        printf("the .m code alone: not measured\n");
+    else
+        fallback_targets(rows);
+}
