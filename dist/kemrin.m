@@ -1,7 +1,8 @@
-function Y = kemrin(XAX1, CXC2, rhs, varargin)
+function varargout = kemrin(XAX1, CXC2, rhs, varargin)
 %KEMRIN  Solve a block-diagonal system assembled from chained three-way arrays.
 %
 %   Y = kemrin(XAX1, CXC2, rhs)
+%   [Y, info] = kemrin(XAX1, CXC2, rhs)
 %
 %   XAX1 is rx1 x rx1 x rc1 and CXC2 is rc1 x q1 x q2, real full double
 %   arrays; rhs is a real full double array of any shape with rx1*q1*q2
@@ -25,10 +26,21 @@ function Y = kemrin(XAX1, CXC2, rhs, varargin)
 %   With rc1 = 0 every A_j is zero, so Y holds rhs; with rx1, q1 or q2 zero
 %   Y has no elements.
 %
-%   A bad argument prints one of these lines and returns without an output
-%   (so that Y = kemrin(...) then stops with the host's own error about the
-%   unassigned output). The checks run in this order; only the first failing
-%   one prints:
+%   The second output info is a q1 x q2 matrix telling how each block went:
+%   info(a, b) is 0 when block (a, b) was solved, and i > 0 when its LU
+%   factorisation (row interchanges choosing the first entry of largest
+%   magnitude, as LAPACK's dgesv does) met an exactly zero pivot first at
+%   step i, so that the block kept its right-hand side; i is the INFO that
+%   dgesv returns for that block. With rc1 = 0 every entry is 1, with
+%   rx1 = 0 every entry is 0, and with q1 or q2 zero info has no elements.
+%   Y is the same with one output or two. Asking for more than two outputs
+%   stops with the host's own error.
+%
+%   A bad argument prints one of these lines and returns no output, so that
+%   Y = kemrin(...) then stops with the host's own error about the missing
+%   output (in GNU Octave "value on right hand side of assignment is
+%   undefined", from the plug-in and from this file alike). The checks run
+%   in this order; only the first failing one prints:
 %
 %     Specify at least XAX1,CXC2, rhs          fewer than three inputs
 %     XAX1 is not a real full double array!    XAX1 is single, integer,
@@ -44,9 +56,10 @@ function Y = kemrin(XAX1, CXC2, rhs, varargin)
 %     rhs has more than three dimensions!      as for XAX1
 %     RHS size is not consistent!              numel(rhs) ~= rx1*q1*q2
 %     XAX1, CXC2 and rhs are too large!        a count the computation needs
-%                                              does not fit in 64 bits (only
-%                                              empty operands with huge
-%                                              extents get here)
+%                                              (with two outputs, q1*q2 as
+%                                              well) does not fit in 64 bits
+%                                              (only empty operands with
+%                                              huge extents get here)
 %
 %   The compiled plug-in may also print "Out of memory in kemrin!" when its
 %   scratch memory cannot be had; it then returns no output either.
@@ -57,6 +70,8 @@ function Y = kemrin(XAX1, CXC2, rhs, varargin)
 %     CXC2 = [0 1];                      % q1 = 2, q2 = 1: A_1 = 0, A_2 = XAX1
 %     rhs = [5; 6; 7; 8];
 %     Y = kemrin(XAX1, CXC2, rhs)        % [5; 6; 3.5; 8]: block 1 keeps rhs
+%     [Y, info] = kemrin(XAX1, CXC2, rhs)  % info = [1; 0]: zero pivot at 1
+%     [Y2, info2] = kemrin([1 2; 2 4], 1, [5; 6])  % info2 = 2, Y2 = [5; 6]
 %
 %   When a compiled kemrin for this platform sits in the same folder as this
 %   file (kemrin.mex in GNU Octave, kemrin.mexa64 or kemrin.mexw64 in MATLAB)
@@ -65,79 +80,216 @@ function Y = kemrin(XAX1, CXC2, rhs, varargin)
 %
 %   See also TARVEL.
 
+% A call costs little more than its checks at small sizes, so the common
+% case takes a short way: every test at once, with only built-in
+% inspection of the operands. Any failure, and huge extents, take the
+% checks one by one in the plug-in's order, which print the message.
 if nargin < 3
     fprintf('Specify at least XAX1,CXC2, rhs\n');
     return
 end
-
-[rx1, rc1, ok] = read_xax1(XAX1);
+ok = false;
+k = {XAX1, CXC2, rhs};
+if cellfun('isclass', k, 'double') & cellfun('isreal', k)
+    if ~(issparse(XAX1) || issparse(CXC2) || issparse(rhs))
+        [n, d2, rc1, d4] = size(XAX1);
+        [e1, q1, q2, e4] = size(CXC2);
+        [f1, f2, f3, f4] = size(rhs);
+        ok = d4 == 1 && e4 == 1 && f4 == 1 && d2 == n && e1 == rc1 && ...
+             f1 * f2 * f3 == n * q1 * q2 && n + q1 + q2 < 67108864;
+    end
+end
 if ~ok
-    return
+    [ok, n, rc1, q1, q2] = checked(XAX1, CXC2, rhs, nargout);
+    if ~ok
+        return
+    end
 end
 
-[d, ok] = operand3(CXC2, 'CXC2');
-if ~ok
+q = q1 * q2;
+if n == 0 || q == 0
+    Y = zeros(n * q1, q2);
+    z = false(q, 1);
+elseif rc1 == 0
+    % Every block is the zero matrix: exactly singular at its first pivot.
+    Y = reshape(rhs, n * q1, q2);
+    z = true(q, 1);
+else
+    small = n <= 2 || (n <= 8 && 2 * q > 11 * (n - 2));
+    if small
+        % All block matrices at once, one block to a row: A(j, r + n*(p-1))
+        % is A_j(r, p). Blocks holding NaN go to the host's LAPACK, which
+        % decides where a NaN may be a pivot.
+        P = permute(XAX1, [3 1 2]);
+        A = CXC2(:, :)' * P(:, :);
+        small = ~any(isnan(A(:)));
+    end
+    if small && n == 2
+        % Two by two: the first pivot is row 1 unless |a21| > |a11|; t is
+        % the pivot row [p u12 g1], o the other row, both with the rhs.
+        T = [A, reshape(rhs, 2, q).'];
+        s = abs(T(:, 2)) > abs(T(:, 1));
+        i1 = (1:q)' + q * ([0 2 4] + s);
+        t = T(i1);
+        o = T(i1 + q * (1 - 2 * s));
+        l = o(:, 1) .* (1 ./ t(:, 1));
+        u = o(:, 2:3) - l .* t(:, 2:3);
+        y2 = u(:, 2) ./ u(:, 1);
+        Y = [(t(:, 3) - t(:, 2) .* y2) ./ t(:, 1), y2].';
+        z = [t(:, 1) == 0, u(:, 1) == 0];
+        bad = z(:, 1) | z(:, 2);
+        if any(bad)
+            R = reshape(rhs, 2, q);
+            Y(:, bad) = R(:, bad);
+        end
+    elseif small
+        [Y, z] = eliminate(A, rhs, n, q);
+    else
+        [Y, z] = by_block(XAX1, CXC2, rhs, n, rc1, q);
+    end
+    Y = reshape(Y, n * q1, q2);
+end
+varargout{1} = Y;
+if nargout > 1
+    % The first zero pivot of each block, 0 where there is none.
+    [f, info] = max(z, [], 2);
+    info(~f) = 0;
+    varargout{2} = reshape(info, q1, q2);
+end
+end
+
+function [ok, n, rc1, q1, q2] = checked(XAX1, CXC2, rhs, nout)
+% The checks one by one, in the plug-in's order; the first that fails
+% prints its line. An operand is looked at only once those before it have
+% passed.
+ok = false;
+n = 0;
+rc1 = 0;
+q1 = 0;
+q2 = 0;
+if ~isa(XAX1, 'double') || ~isreal(XAX1) || issparse(XAX1)
+    fprintf('XAX1 is not a real full double array!\n');
     return
 end
-if d(1) ~= rc1
+[n, d2, rc1, d4] = size(XAX1);
+if d4 ~= 1
+    fprintf('XAX1 has more than three dimensions!\n');
+    return
+end
+if d2 ~= n
+    fprintf('XAX1 is not square!\n');
+    return
+end
+if ~isa(CXC2, 'double') || ~isreal(CXC2) || issparse(CXC2)
+    fprintf('CXC2 is not a real full double array!\n');
+    return
+end
+[d1, q1, q2, d4] = size(CXC2);
+if d4 ~= 1
+    fprintf('CXC2 has more than three dimensions!\n');
+    return
+end
+if d1 ~= rc1
     fprintf('rc1 in XAX1 and C are not consistent!\n');
     return
 end
-q1 = d(2);
-q2 = d(3);
-
-[d, ok] = operand3(rhs, 'rhs');
-if ~ok
+if ~isa(rhs, 'double') || ~isreal(rhs) || issparse(rhs)
+    fprintf('rhs is not a real full double array!\n');
     return
 end
-% Element counts compared exactly; a count too large to form is never that
-% of an array in memory.
-[ok, need] = fits([rx1 q1 q2]);
-[hok, have] = fits(d);
-if ~ok || ~hok || have ~= need
+[d1, d2, d3, d4] = size(rhs);
+if d4 ~= 1
+    fprintf('rhs has more than three dimensions!\n');
+    return
+end
+% Element counts compared exactly: both products are exact below 2^53, and
+% a count at or above it is never that of an array in memory.
+if d1 * d2 * d3 ~= n * q1 * q2
     fprintf('RHS size is not consistent!\n');
     return
 end
-
-if ~fits([rx1 q1]) || ~fits([rx1 rx1])
+% The counts the plug-in forms: rx1*q1 and rx1*rx1, and with two outputs
+% the q1 x q2 matrix of outcomes.
+if ~(fits([n q1]) && fits([n n]) && (nout < 2 || fits([q1 q2])))
     fprintf('XAX1, CXC2 and rhs are too large!\n');
     return
 end
-
-% Every block starts as its right-hand side; a solved block replaces it.
-Y = reshape(rhs, rx1 * q1, q2);
-if rx1 == 0 || rc1 == 0
-    return
+ok = true;
 end
 
-X1 = reshape(XAX1, rx1 * rx1, rc1);
-W = reshape(CXC2, rc1, q1 * q2);
-for j = 1:q1 * q2
-    A = reshape(X1 * W(:, j), rx1, rx1);
-    [L, U, p] = lu(A, 'vector');
-    u = diag(U);
-    if all(u ~= 0)
-        at = (j - 1) * rx1 + (1:rx1)';
-        b = Y(at);
-        Y(at) = backward(U, forward(L, b(p)));
+function [Y, z] = eliminate(A, rhs, n, q)
+% Gaussian elimination with row interchanges on all blocks at once, one
+% pivot column at a time, on the blocks augmented by their right-hand
+% sides: A(j, r, p) is row r, column p of block j's [A_j rhs_j]. The pivot
+% is the first entry of largest magnitude, as in LAPACK, so an exactly
+% zero pivot turns up where dgesv finds one; such a block is not solved.
+% z(j, k) tells that U(k, k) of block j is exactly zero.
+A = reshape([A, reshape(rhs, n, q).'], q, n, n + 1);
+j = (1:q)';
+for k = 1:n - 1
+    [~, p] = max(abs(A(:, k:n, k)), [], 2);
+    % Rows k and k - 1 + p of each block, from column k on.
+    i1 = j + q * (k - 1) + q * n * (k - 1:n);
+    i2 = i1 + q * (p - 1);
+    t = A(i1);
+    A(i1) = A(i2);
+    A(i2) = t;
+    A(:, k + 1:n, k + 1:n + 1) = A(:, k + 1:n, k + 1:n + 1) - ...
+        (A(:, k + 1:n, k) .* (1 ./ A(:, k, k))) .* A(:, k, k + 1:n + 1);
+end
+z = A(:, (0:n - 1) * (n + 1) + 1) == 0;
+% Back substitution, column by column of U.
+for k = n:-1:2
+    A(:, k, n + 1) = A(:, k, n + 1) ./ A(:, k, k);
+    A(:, 1:k - 1, n + 1) = A(:, 1:k - 1, n + 1) - A(:, k, n + 1) .* A(:, 1:k - 1, k);
+end
+A(:, 1, n + 1) = A(:, 1, n + 1) ./ A(:, 1, 1);
+Y = A(:, :, n + 1).';
+bad = any(z, 2);
+if any(bad)
+    R = reshape(rhs, n, q);
+    Y(:, bad) = R(:, bad);
+end
+end
+
+function [Y, z] = by_block(XAX1, CXC2, rhs, n, rc1, q)
+% One solve per block with the host's LAPACK. The host warns about an
+% exactly singular block (first id) and a nearly singular one (second):
+% for the call the first is an error, caught, and the second is off; both
+% are back as they were when the call ends, however it ends.
+A = reshape(reshape(XAX1, n * n, rc1) * CXC2(:, :), n, n, q);
+R = reshape(rhs, n, q);
+Y = R;
+if exist('OCTAVE_VERSION', 'builtin')
+    ids = {'Octave:singular-matrix', 'Octave:nearly-singular-matrix'};
+else
+    ids = {'MATLAB:singularMatrix', 'MATLAB:nearlySingularMatrix'};
+end
+state = [warning('query', ids{1}), warning('query', ids{2})];
+restore = onCleanup(@() warning(state));
+warning('error', ids{1});
+warning('off', ids{2});
+[msg, id] = lasterr();
+failed = [];
+for j = 1:q
+    try
+        Y(:, j) = A(:, :, j) \ R(:, j);
+    catch
+        failed(end + 1) = j;
     end
 end
+% A block the solver refused: LU with row interchanges says whether a pivot
+% is exactly zero (the block keeps its rhs); if none is, the solver's
+% condition estimate was zero only, and the block is solved here.
+z = false(q, n);
+for j = failed
+    [~, U] = lu(A(:, :, j));
+    z(j, :) = diag(U).' == 0;
+    if ~any(z(j, :))
+        Y(:, j) = eliminate(reshape(A(:, :, j), 1, n * n), R(:, j), n, 1);
+    end
 end
-
-function y = forward(L, b)
-% Solves L * y = b for unit lower triangular L.
-m = numel(b);
-y = b(:);
-for k = 2:m
-    y(k) = y(k) - L(k, 1:k - 1) * y(1:k - 1, 1);
-end
-end
-
-function y = backward(U, b)
-% Solves U * y = b for upper triangular U with no zero on its diagonal.
-m = numel(b);
-y = b(:);
-for k = m:-1:1
-    y(k) = (y(k) - U(k, k + 1:m) * y(k + 1:m, 1)) / U(k, k);
+if ~isempty(failed)
+    lasterr(msg, id);
 end
 end

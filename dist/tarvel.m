@@ -1,4 +1,4 @@
-function Y = tarvel(XAX1, C, x, varargin)
+function varargout = tarvel(XAX1, C, x, varargin)
 %TARVEL  Project an operator held as chained three-way arrays onto a basis.
 %
 %   Y = tarvel(XAX1, C, x)
@@ -23,10 +23,11 @@ function Y = tarvel(XAX1, C, x, varargin)
 %   Zero extents are allowed: with n, rx1 or rc1 zero every sum is empty and
 %   Y holds zeros; with rx2 or rc2 zero Y has no elements.
 %
-%   A bad argument prints one of these lines and returns without an output
-%   (so that Y = tarvel(...) then stops with the host's own error about the
-%   unassigned output). The checks run in this order; only the first failing
-%   one prints:
+%   A bad argument prints one of these lines and returns no output, so that
+%   Y = tarvel(...) then stops with the host's own error about the missing
+%   output (in GNU Octave "value on right hand side of assignment is
+%   undefined", from the plug-in and from this file alike). The checks run
+%   in this order; only the first failing one prints:
 %
 %     Specify at least XAX1,C,x                fewer than three inputs
 %     XAX1 is not a real full double array!    XAX1 is single, integer,
@@ -64,68 +65,175 @@ function Y = tarvel(XAX1, C, x, varargin)
 %
 %   See also KEMRIN.
 
+% A call costs little more than its checks at small sizes, so the common
+% case takes a short way: every test at once, with only built-in
+% inspection of the operands. Any failure, and huge extents, take the
+% checks one by one in the plug-in's order, which print the message.
 if nargin < 3
     fprintf('Specify at least XAX1,C,x\n');
     return
 end
-
-[rx1, rc1, ok] = read_xax1(XAX1);
+ok = false;
+k = {XAX1, C, x};
+if cellfun('isclass', k, 'double') & cellfun('isreal', k)
+    if ~(issparse(XAX1) || issparse(C) || issparse(x))
+        [rx1, d2, rc1, d4] = size(XAX1);
+        [e1, n, rc2, e4] = size(C);
+        [f1, f2, rx2, f4] = size(x);
+        % Below 2^17 an extent keeps every count the plug-in forms below
+        % 2^51, so the exact size test is not needed.
+        ok = d4 == 1 && e4 == 1 && f4 == 1 && d2 == rx1 && e1 == rc1 && ...
+             f1 == rx1 && f2 == n && rx1 + rc1 + n + rc2 + rx2 < 131072;
+    end
+end
 if ~ok
-    return
+    [ok, rx1, rc1, n, rc2, rx2] = checked(XAX1, C, x);
+    if ~ok
+        return
+    end
+    if ~(rx1 && rc1 && n && rc2 && rx2)
+        varargout{1} = zeros(rx2 * rx2, rc2);
+        return
+    end
 end
 
-[d, ok] = operand3(C, 'C');
-if ~ok
+% Four ways to the same sums, chosen by size. At small sizes the cost is
+% the number of statements, so the first two have a fixed number of them
+% whatever n (and give zeros or an empty result for zero extents); the
+% others loop over the slices with products of full size.
+if rx1 * rx2 <= 16 && rx1 * rx1 * n * rx2 * rx2 * (rc2 + 1) <= 65536
+    % K(r, p, i, k, a) = x(r, i, k) * x(p, i, a) and M(r, p, i, c) = A_ic(r, p):
+    % Y((k, a), c) is one product over (r, p, i).
+    M = reshape(reshape(XAX1, rx1 * rx1, rc1) * C(:, :), rx1 * rx1 * n, rc2);
+    K = reshape(x, rx1, 1, n, rx2) .* reshape(x, 1, rx1, n, 1, rx2);
+    varargout{1} = reshape(K, rx1 * rx1 * n, rx2 * rx2)' * M;
+elseif rx1 * rc1 * n * rx2 * rc2 <= 8192 || (rc1 * rc2 <= 4 && rx1 * rx2 <= 4096)
+    % V(r, s, i, a) = (XAX1(:, :, s) * x_i)(r, a) in one product; the sum
+    % over s with C(s, i, c), elementwise, gives
+    % G(r, i, a, c) = (A_ic * x_i)(r, a), and Y(k, (a, c)) is one product
+    % over (r, i).
+    P = permute(XAX1, [2 1 3]);
+    V = P(:, :)' * x(:, :);
+    G = sum(reshape(V, rx1, rc1, n, rx2) .* reshape(C, 1, rc1, n, 1, rc2), 2);
+    varargout{1} = reshape(reshape(x, rx1 * n, rx2)' * ...
+                           reshape(G, rx1 * n, rx2 * rc2), rx2 * rx2, rc2);
+elseif rx1 >= 128 && rx2 >= 128
+    varargout{1} = by_pair(XAX1, C, x, rx1, rc1, n, rc2, rx2);
+else
+    varargout{1} = by_slice(XAX1, C, x, rx1, rc1, n, rc2, rx2);
+end
+end
+
+function [ok, rx1, rc1, n, rc2, rx2] = checked(XAX1, C, x)
+% The checks one by one, in the plug-in's order; the first that fails
+% prints its line. An operand is looked at only once those before it have
+% passed.
+ok = false;
+rx1 = 0;
+rc1 = 0;
+n = 0;
+rc2 = 0;
+rx2 = 0;
+if ~isa(XAX1, 'double') || ~isreal(XAX1) || issparse(XAX1)
+    fprintf('XAX1 is not a real full double array!\n');
     return
 end
-if d(1) ~= rc1
+[rx1, d2, rc1, d4] = size(XAX1);
+if d4 ~= 1
+    fprintf('XAX1 has more than three dimensions!\n');
+    return
+end
+if d2 ~= rx1
+    fprintf('XAX1 is not square!\n');
+    return
+end
+if ~isa(C, 'double') || ~isreal(C) || issparse(C)
+    fprintf('C is not a real full double array!\n');
+    return
+end
+[d1, n, rc2, d4] = size(C);
+if d4 ~= 1
+    fprintf('C has more than three dimensions!\n');
+    return
+end
+if d1 ~= rc1
     fprintf('rc1 in XAX1 and C are not consistent!\n');
     return
 end
-n = d(2);
-rc2 = d(3);
-
-[d, ok] = operand3(x, 'x');
-if ~ok
+if ~isa(x, 'double') || ~isreal(x) || issparse(x)
+    fprintf('x is not a real full double array!\n');
     return
 end
-if d(1) ~= rx1
+[d1, d2, rx2, d4] = size(x);
+if d4 ~= 1
+    fprintf('x has more than three dimensions!\n');
+    return
+end
+if d1 ~= rx1
     fprintf('rx1 in XAX1 and x are not consistent!\n');
     return
 end
-if d(2) ~= n
+if d2 ~= n
     fprintf('n in C and x are not consistent!\n');
     return
 end
-rx2 = d(3);
-
-% The counts the compiled code forms: the output, and when there is work
-% the two slice stores and the scratch buffers.
-work = n ~= 0 && rx1 ~= 0 && rc1 ~= 0 && rx2 ~= 0;
+% The counts the plug-in forms: the output, and when there is work the
+% two slice stores and the scratch buffers.
 ok = fits([rx2 rx2]) && fits([rx2 rx2 rc2]);
-if ok && work
+if ok && n ~= 0 && rx1 ~= 0 && rc1 ~= 0 && rx2 ~= 0
     ok = fits([n rx1 rx2]) && fits([n rc1 rc2]) && ...
          fits([rx2 max(rx1, rx2) max(rc1, rc2)]);
 end
 if ~ok
     fprintf('XAX1, C and x are too large!\n');
-    return
+end
 end
 
-Y = zeros(rx2 * rx2, rc2);
-if ~work
-    return
+function Y = by_slice(XAX1, C, x, rx1, rc1, n, rc2, rx2)
+% V as above, its slices laid out as V(r, a, s, i), then per slice one
+% product for the sum over s and one for x_i' * (A_ic * x_i), all c at
+% once. When XAX1 is the larger operand the contraction starts from its
+% rows instead, giving Y with k and a swapped, and the result is
+% transposed at the end: one copy of Y instead of one of XAX1.
+turn = rx1 * rx1 * rc1 > 4 * rx2 * rx2 * rc2;
+if turn
+    V = XAX1(:, :)' * x(:, :);
+else
+    P = permute(XAX1, [2 1 3]);
+    V = P(:, :)' * x(:, :);
+end
+V = reshape(permute(reshape(V, rx1, rc1, n, rx2), [1 4 2 3]), rx1 * rx2, rc1, n);
+Cp = permute(C, [1 3 2]);
+X = permute(x, [1 3 2]);
+Y = X(:, :, 1)' * reshape(V(:, :, 1) * Cp(:, :, 1), rx1, rx2 * rc2);
+for i = 2:n
+    Y = Y + X(:, :, i)' * reshape(V(:, :, i) * Cp(:, :, i), rx1, rx2 * rc2);
+end
+if turn
+    Y = permute(reshape(Y, rx2, rx2, rc2), [2 1 3]);
+end
+Y = reshape(Y, rx2 * rx2, rc2);
 end
 
-% Slice by slice: A_ic from one product of XAX1, as an (rx1*rx1) x rc1
-% matrix, with column c of C_i; then x_i' * A_ic * x_i into column c.
+function Y = by_pair(XAX1, C, x, rx1, rc1, n, rc2, rx2)
+% Large operands: per slice all A_ic in one product, then for each c
+% x_i' * A_ic * x_i, every product of full size and no copy of anything
+% larger than one slice.
 X1 = reshape(XAX1, rx1 * rx1, rc1);
-for i = 1:n
-    xi = reshape(x(:, i, :), rx1, rx2);
-    ci = reshape(C(:, i, :), rc1, rc2);
+Cp = permute(C, [1 3 2]);
+X = permute(x, [1 3 2]);
+Yc = cell(1, rc2);
+A = reshape(X1 * Cp(:, :, 1), rx1, rx1, rc2);
+xi = X(:, :, 1);
+for c = 1:rc2
+    Yc{c} = xi' * (A(:, :, c) * xi);
+end
+for i = 2:n
+    A = reshape(X1 * Cp(:, :, i), rx1, rx1, rc2);
+    xi = X(:, :, i);
     for c = 1:rc2
-        A = reshape(X1 * ci(:, c), rx1, rx1);
-        Y(:, c) = Y(:, c) + reshape(xi' * A * xi, rx2 * rx2, 1);
+        Yc{c} = Yc{c} + xi' * (A(:, :, c) * xi);
     end
 end
+Y = reshape([Yc{:}], rx2 * rx2, rc2);
 end
