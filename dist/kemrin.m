@@ -107,49 +107,49 @@ if ~ok
 end
 
 q = q1 * q2;
-if n == 0 || q == 0
-    Y = zeros(n * q1, q2);
-    z = false(q, 1);
-elseif rc1 == 0
-    % Every block is the zero matrix: exactly singular at its first pivot.
-    Y = reshape(rhs, n * q1, q2);
-    z = true(q, 1);
-else
-    small = n <= 2 || (n <= 8 && 2 * q > 11 * (n - 2));
-    if small
-        % All block matrices at once, one block to a row: A(j, r + n*(p-1))
-        % is A_j(r, p). Blocks holding NaN go to the host's LAPACK, which
-        % decides where a NaN may be a pivot.
-        P = permute(XAX1, [3 1 2]);
-        A = CXC2(:, :)' * P(:, :);
-        small = ~any(isnan(A(:)));
+if n == 0 || q == 0 || rc1 == 0
+    % No solve runs. With rc1 = 0 every block is the zero matrix, exactly
+    % singular at its first pivot, and keeps its rhs.
+    stop = n ~= 0 && q ~= 0;
+    varargout{1} = reshape(rhs, n * q1, q2);
+    if nargout > 1
+        varargout{2} = stop * ones(q1, q2);
     end
-    if small && n == 2
-        % Two by two: the first pivot is row 1 unless |a21| > |a11|; t is
-        % the pivot row [p u12 g1], o the other row, both with the rhs.
-        T = [A, reshape(rhs, 2, q).'];
-        s = abs(T(:, 2)) > abs(T(:, 1));
-        i1 = (1:q)' + q * ([0 2 4] + s);
-        t = T(i1);
-        o = T(i1 + q * (1 - 2 * s));
-        l = o(:, 1) .* (1 ./ t(:, 1));
-        u = o(:, 2:3) - l .* t(:, 2:3);
-        y2 = u(:, 2) ./ u(:, 1);
-        Y = [(t(:, 3) - t(:, 2) .* y2) ./ t(:, 1), y2].';
-        z = [t(:, 1) == 0, u(:, 1) == 0];
-        bad = z(:, 1) | z(:, 2);
-        if any(bad)
-            R = reshape(rhs, 2, q);
-            Y(:, bad) = R(:, bad);
-        end
-    elseif small
-        [Y, z] = eliminate(A, rhs, n, q);
-    else
-        [Y, z] = by_block(XAX1, CXC2, rhs, n, rc1, q);
-    end
-    Y = reshape(Y, n * q1, q2);
+    return
 end
-varargout{1} = Y;
+small = n <= 2 || (n <= 8 && 2 * q > 11 * (n - 2));
+if small
+    % All block matrices at once, one block to a row: A(j, r + n*(p-1)) is
+    % A_j(r, p). Blocks holding NaN go to the host's LAPACK, which decides
+    % where a NaN may be a pivot.
+    P = permute(XAX1, [3 1 2]);
+    A = CXC2(:, :)' * P(:, :);
+    small = ~any(isnan(A(:)));
+end
+if small && n == 2
+    % Two by two: the first pivot is row 1 unless |a21| > |a11|; t is the
+    % pivot row [p u12 g1], o the other row, both with the rhs.
+    T = [A, reshape(rhs, 2, q).'];
+    s = abs(T(:, 2)) > abs(T(:, 1));
+    i1 = (1:q)' + q * ([0 2 4] + s);
+    t = T(i1);
+    o = T(i1 + q * (1 - 2 * s));
+    l = o(:, 1) .* (1 ./ t(:, 1));
+    u = o(:, 2:3) - l .* t(:, 2:3);
+    y2 = u(:, 2) ./ u(:, 1);
+    Y = [(t(:, 3) - t(:, 2) .* y2) ./ t(:, 1), y2].';
+    z = [t(:, 1) == 0, u(:, 1) == 0];
+    bad = z(:, 1) | z(:, 2);
+    if any(bad)
+        R = reshape(rhs, 2, q);
+        Y(:, bad) = R(:, bad);
+    end
+elseif small
+    [Y, z] = eliminate(A, rhs, n, q);
+else
+    [Y, z] = by_block(XAX1, CXC2, rhs, n, rc1, q);
+end
+varargout{1} = reshape(Y, n * q1, q2);
 if nargout > 1
     % The first zero pivot of each block, 0 where there is none.
     [f, info] = max(z, [], 2);
@@ -270,26 +270,43 @@ restore = onCleanup(@() warning(state));
 warning('error', ids{1});
 warning('off', ids{2});
 [msg, id] = lasterr();
-failed = [];
-for j = 1:q
+% The host's solver does not factor a matrix holding Inf or NaN (Octave
+% returns zeros or NaN for it), so such blocks go the way of the refused
+% ones below.
+fine = all(isfinite(reshape(A, n * n, q)), 1);
+failed = find(~fine);
+for j = find(fine)
     try
         Y(:, j) = A(:, :, j) \ R(:, j);
     catch
         failed(end + 1) = j;
     end
 end
-% A block the solver refused: LU with row interchanges says whether a pivot
-% is exactly zero (the block keeps its rhs); if none is, the solver's
-% condition estimate was zero only, and the block is solved here.
+% The host's LU with row interchanges says whether a pivot is exactly
+% zero, and then the block keeps its rhs; if none is (the solver's
+% condition estimate was zero only, or the block is not finite), the
+% factors are applied here.
 z = false(q, n);
 for j = failed
-    [~, U] = lu(A(:, :, j));
+    [L, U, p] = lu(A(:, :, j), 'vector');
     z(j, :) = diag(U).' == 0;
     if ~any(z(j, :))
-        Y(:, j) = eliminate(reshape(A(:, :, j), 1, n * n), R(:, j), n, 1);
+        Y(:, j) = substitute(L, U, R(p, j));
     end
 end
-if ~isempty(failed)
+if any(failed)
     lasterr(msg, id);
+end
+end
+
+function y = substitute(L, U, y)
+% Solves L * U * x = y for unit lower triangular L and upper triangular U
+% with no zero on its diagonal.
+n = numel(y);
+for k = 2:n
+    y(k) = y(k) - L(k, 1:k - 1) * y(1:k - 1);
+end
+for k = n:-1:1
+    y(k) = (y(k) - U(k, k + 1:n) * y(k + 1:n)) / U(k, k);
 end
 end
