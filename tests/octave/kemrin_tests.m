@@ -73,6 +73,27 @@
 %! end
 
 %!test
+%! % Block sizes and counts across the ways the fallback solves: 1 x 1 and
+%! % 2 x 2 blocks, a few or many small blocks, large blocks; in each call
+%! % some blocks exactly singular (zero columns of CXC2) and some with a
+%! % zero leading entry (the interchange decides).
+%! shapes = [1 2 6 6; 2 2 1 1; 2 3 9 9; 3 2 2 2; 3 2 8 8; 8 2 3 3; 8 2 7 7
+%!           9 2 2 2; 20 3 3 4; 40 1 2 1];
+%! randn('state', 22);
+%! for k = 1:rows(shapes)
+%!   e = num2cell(shapes(k, :));
+%!   [rx1, rc1, q1, q2] = e{:};
+%!   XAX1 = randn(rx1, rx1, rc1);
+%!   XAX1(1, 1, :) = 0;
+%!   CXC2 = randn(rc1, q1, q2);
+%!   CXC2(:, [1 end]) = 0;
+%!   rhs = randn(rx1, q1, q2);
+%!   [msg, Y, got] = call('kemrin', XAX1, CXC2, rhs);
+%!   assert(isempty(msg) && got);
+%!   assert(close_to(Y, ref_kemrin(XAX1, CXC2, rhs), 1e-8), 'shape %s', mat2str(shapes(k, :)));
+%! end
+
+%!test
 %! % rhs in several shapes with rx1*q1*q2 elements, taken in storage order;
 %! % the result is always (rx1*q1) x q2.
 %! rand('state', 7);
