@@ -97,8 +97,12 @@ enum outcome { met, missed, unmeasured };
 
 // The default environment within 5% of one BLAS thread, or faster.
 outcome default_target(const row& r);
-// tarvel cases where the BLAS's default threads make the floor at least
-// 1.2 times faster.
+// Cases whose floor takes at least 100 us with one thread: below that a
+// call is too short for the BLAS to split, and a few microseconds vary by
+// more than a fifth from run to run.
+bool long_enough(const row& r);
+// tarvel cases long enough where the BLAS's default threads make the floor
+// at least 1.2 times faster.
 bool enough_work(const row& r);
 // Such a case keeps at least 80% of that speed-up in Octave's default
 // environment.

@@ -18,9 +18,11 @@ outcome default_target(const row& r)
     return r.def <= 1.05 * r.one ? met : missed;
 }
 
+bool long_enough(const row& r) { return r.floor >= 100; }
+
 bool enough_work(const row& r)
 {
-    return r.fn == "tarvel" && threads_x(r) >= enough;
+    return r.fn == "tarvel" && long_enough(r) && threads_x(r) >= enough;
 }
 
 outcome speedup_target(const row& r)
@@ -84,19 +86,28 @@ static void print_fn(const std::vector<row>& rows, const char* fn)
 
 static void print_legend(const inputs& in)
 {
-    printf("\none_us: the Octave build of the plug-in (dist/*.mex) in "
-           "octave-cli with OPENBLAS_NUM_THREADS=1;\ndefault_us: the same "
-           "in the default environment (OPENBLAS_NUM_THREADS and "
-           "OMP_NUM_THREADS unset);\nd/1 = default_us / one_us, 5%%: "
-           "d/1 <= 1.05. thr_x: the speed-up the BLAS's default threads "
-           "give\nthe native floor (the kernel's own code, stand-in "
-           "build, threads unset against one thread);\noct_x = one_us / "
-           "default_us; 80%%: where thr_x >= %.1f (enough work), oct_x >= "
-           "0.8 * thr_x.\nfallback_us: dist/tarvel.m, dist/kemrin.m and "
-           "dist/private alone in a temporary folder, one\nBLAS thread; "
-           "p/fb = peer_us / fallback_us, fb: p/fb >= goal. Each Octave "
-           "figure is the fastest\nof every trial of every process; skip: "
-           "not run, expected above own.m's limit a call.\n", enough);
+    const char* lines[] = {
+        "one_us: the Octave build of the plug-in (dist/*.mex) in octave-cli "
+        "with OPENBLAS_NUM_THREADS=1;",
+        "default_us: the same in the default environment "
+        "(OPENBLAS_NUM_THREADS and OMP_NUM_THREADS unset);",
+        "d/1 = default_us / one_us; 5%: d/1 <= 1.05.",
+        "thr_x: the speed-up the BLAS's default threads give the native "
+        "floor (the kernel's own code",
+        "in the stand-in build, threads unset against one thread); oct_x = "
+        "one_us / default_us;",
+        "80%: where the floor takes >= 100 us and thr_x >= 1.2 (enough "
+        "work), oct_x >= 0.8 * thr_x.",
+        "fallback_us: dist/tarvel.m, dist/kemrin.m and dist/private alone "
+        "in a temporary folder, one",
+        "BLAS thread; p/fb = peer_us / fallback_us; fb: p/fb >= goal.",
+        "Each Octave figure is the fastest of every trial of every process; "
+        "skip: not run, expected",
+        "above own.m's limit a call.",
+    };
+    printf("\n");
+    for (const char* l : lines)
+        printf("%s\n", l);
     for (const std::string& a : in.one.about)
         printf("  one thread:%s\n", a.c_str());
     for (const std::string& a : in.def.about)
@@ -114,14 +125,14 @@ static const probe* probe_of(const octave_run& r, const std::string& fn,
     return nullptr;
 }
 
-// Whether any case of fn gains from threads (yes 1, no 0, unknown -1), and
-// the largest gain.
+// Whether any case of fn long enough gains from threads (yes 1, no 0,
+// unknown -1), and the largest gain.
 static int gains(const std::vector<row>& rows, const std::string& fn,
                  double* best)
 {
     *best = NAN;
     for (const row& r : rows)
-        if (r.fn == fn && !isnan(threads_x(r)))
+        if (r.fn == fn && long_enough(r) && !isnan(threads_x(r)))
             *best = isnan(*best) ? threads_x(r) : fmax(*best, threads_x(r));
     return isnan(*best) ? -1 : *best >= enough;
 }
@@ -160,8 +171,9 @@ static void print_probes(const std::vector<row>& rows, const inputs& in)
     printf("\nThreads and address space of the octave-cli process "
            "(/proc/self/status) around each plug-in:\nbefore anything "
            "touches it, after its first call (its smallest case), after "
-           "all its timed\ncalls. A plug-in whose cases all gain less "
-           "than %.1fx from threads (thr_x) should add none.\n", enough);
+           "all its timed\ncalls. A plug-in none of whose cases of 100 us or "
+           "more gains %.1fx from threads (thr_x)\nshould add none.\n",
+           enough);
     printf("%-11s %-7s %-22s %-22s %s\n", "", "", "Threads", "VmSize MiB",
            "");
     printf("%-11s %-7s %-22s %-22s %s\n", "environment", "plug-in",
@@ -251,7 +263,7 @@ static void speedup_targets(const std::vector<row>& rows)
     }
     printf("tarvel keeps >= 80%% of the speed-up of the BLAS's default "
            "threads (native floor, threads\nunset against one thread) "
-           "where that is >= %.1fx: ", enough);
+           "where that is >= %.1fx and the floor >= 100 us: ", enough);
     if (t.met + t.missed + t.unmeasured == 0)
         printf("no such case measured\n");
     else

@@ -313,11 +313,25 @@ static std::string blas_info()
     return info;
 }
 
-// The fastest repetition of each benchmark, or its one pass; the comment
-// line describes the BLAS.
-static int write_best(const char* file, const keeper& k)
+// The machine's load average over the last minute, as /proc/loadavg says.
+static std::string load()
 {
-    std::string info = blas_info();
+    char s[32] = "?";
+    FILE* f = fopen("/proc/loadavg", "r");
+    if (f) {
+        if (fscanf(f, "%31s", s) != 1)
+            s[0] = '?', s[1] = 0;
+        fclose(f);
+    }
+    return s;
+}
+
+// The fastest repetition of each benchmark, or its one pass; the comment
+// line describes the BLAS and the machine's load before and after.
+static int write_best(const char* file, const keeper& k,
+                      const std::string& load0)
+{
+    std::string info = blas_info() + " | load " + load0 + " to " + load();
     FILE* out = fopen(file, "w");
     if (!out) {
         perror(file);
@@ -348,6 +362,7 @@ int run_main(char* self, const char* file, const std::string& set, int argc,
         reps = 2;
         mintime = 0.005;
     }
+    const std::string load0 = load();
     sx_output_fill(false);
     sx_print_echo(false);
     load_plugins();
@@ -366,5 +381,5 @@ int run_main(char* self, const char* file, const std::string& set, int argc,
     keeper k;
     k.total = registered;
     benchmark::RunSpecifiedBenchmarks(&k);
-    return write_best(file, k);
+    return write_best(file, k, load0);
 }

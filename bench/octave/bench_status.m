@@ -1,7 +1,8 @@
-% [threads, vm_kb] = bench_status (): this process's thread count and
-% address space (VmSize, in kB), from /proc/self/status; NaN where they
-% cannot be read.
-function [threads, vm_kb] = bench_status ()
+% [threads, vm_kb, loadavg] = bench_status (): this process's thread count
+% and address space (VmSize, in kB), from /proc/self/status, and the
+% machine's load average over the last minute (/proc/loadavg); NaN where
+% they cannot be read.
+function [threads, vm_kb, loadavg] = bench_status ()
   threads = NaN;
   vm_kb = NaN;
   s = "";
@@ -16,4 +17,8 @@ function [threads, vm_kb] = bench_status ()
   if (! isempty (t))
     vm_kb = str2double (t{1});
   endif
+  loadavg = NaN;
+  try
+    loadavg = sscanf (fileread ("/proc/loadavg"), "%f", 1);
+  end_try_catch
 endfunction

@@ -49,9 +49,10 @@ addpath (where);
 
 env = sprintf ("OPENBLAS_NUM_THREADS=%s OMP_NUM_THREADS=%s",
                getenv ("OPENBLAS_NUM_THREADS"), getenv ("OMP_NUM_THREADS"));
+[~, ~, loadavg] = bench_status ();
 out = fopen (outfile, "a");
-fprintf (out, "# octave %s | %s | %s%s\n", version (), env,
-         fullfile (where, "tarvel"), ext);
+fprintf (out, "# octave %s | %s | %s%s | load %.2f\n", version (), env,
+         fullfile (where, "tarvel"), ext, loadavg);
 fprintf (out, "function,index,call,us,maxrel\n");
 
 cases = bench_cases (datadir);

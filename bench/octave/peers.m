@@ -24,9 +24,11 @@ where = "none";
 if (have)
   where = which ("tarvel");
 endif
+[~, ~, loadavg] = bench_status ();
 out = fopen (outfile, "w");
-fprintf (out, "# octave %s | blas %s | results checked against %s\n",
-         version (), strtrim (strrep (version ("-blas"), "\n", " ")), where);
+blas = strtrim (strrep (version ("-blas"), "\n", " "));
+about = "# octave %s | blas %s | results checked against %s | load %.2f\n";
+fprintf (out, about, version (), blas, where, loadavg);
 fprintf (out, "function,index,code,us,maxrel\n");
 
 for c = bench_cases (datadir)

@@ -24,7 +24,7 @@ has results.csv "function,case,floor_us,call_us,call_over_floor,gflops,fraction_
 # the one-thread build 5 us (the faster of two runs), the .m code 50 us.
 has results.csv "tarvel,rx1=4 rc1=2 n=2 rc2=2 rx2=4,2,2.5,1.2500,0.512,0.0128,100,20,5.2,5,0.8,50,2"
 # 432 flops; the default run skipped the case: an empty cell.
-has results.csv "kemrin,rx1=2 rc1=2 q1=4 q2=4,3,3.3,1.1000,0.1309,0.0033,20,2.857,,7,0.9091,50,0.4"
+has results.csv "kemrin,rx1=2 rc1=2 q1=4 q2=4,3,3.3,1.1000,0.1309,0.0033,20,2.857,,7,2,50,0.4"
 # A case nothing measured.
 has results.csv "tarvel,rx1=4 rc1=2 n=4 rc2=2 rx2=4,,,,,,,,,,,,"
 rows=$(wc -l < "$dir/results.csv")
@@ -34,7 +34,9 @@ rows=$(wc -l < "$dir/results.csv")
 has table.txt "2 of 2 met, 52 not measured (a dash or skip in the table)"
 # rx = 256: threads give the floor 2x, Octave keeps 1.5x < 0.8 * 2.
 has table.txt "  missed: tarvel rx1=256 rc1=8 n=4 rc2=8 rx2=256 oct_x 1.50 < 0.8 x thr_x 2.00"
-# kemrin gains nothing (0.91x) and its first call adds 14 threads.
+# kemrin gains nothing where its floor takes 100 us or more (0.375x at
+# case 12; case 0's 2x in 3 us does not count), and its first call adds 14
+# threads.
 has table.txt "plug-ins that gain nothing from threads add no thread to octave-cli (default environment): kemrin missed"
 # tarvel: 100 / 50 >= 1; kemrin at rx1 = 2: 20 / 50 < 0.5.
 has table.txt "  missed: kemrin rx1=2 rc1=2 q1=4 q2=4 peer (sparse) / fallback 0.40 < 0.5"
