@@ -80,93 +80,14 @@ function varargout = kemrin(XAX1, CXC2, rhs, varargin)
 %
 %   See also TARVEL.
 
-% A call costs little more than its checks at small sizes, so the common
-% case takes a short way: every test at once, with only built-in
-% inspection of the operands. Any failure, and huge extents, take the
-% checks one by one in the plug-in's order, which print the message.
+% The checks are written out in line, in the plug-in's order: at small
+% sizes a call costs little more than its checks, and a helper function
+% would cost as much as all of them. An operand is looked at only once
+% those before it have passed.
 if nargin < 3
     fprintf('Specify at least XAX1,CXC2, rhs\n');
     return
 end
-ok = false;
-k = {XAX1, CXC2, rhs};
-if cellfun('isclass', k, 'double') & cellfun('isreal', k)
-    if ~(issparse(XAX1) || issparse(CXC2) || issparse(rhs))
-        [n, d2, rc1, d4] = size(XAX1);
-        [e1, q1, q2, e4] = size(CXC2);
-        [f1, f2, f3, f4] = size(rhs);
-        ok = d4 == 1 && e4 == 1 && f4 == 1 && d2 == n && e1 == rc1 && ...
-             f1 * f2 * f3 == n * q1 * q2 && n + q1 + q2 < 67108864;
-    end
-end
-if ~ok
-    [ok, n, rc1, q1, q2] = checked(XAX1, CXC2, rhs, nargout);
-    if ~ok
-        return
-    end
-end
-
-q = q1 * q2;
-if n == 0 || q == 0 || rc1 == 0
-    % No solve runs. With rc1 = 0 every block is the zero matrix, exactly
-    % singular at its first pivot, and keeps its rhs.
-    stop = n ~= 0 && q ~= 0;
-    varargout{1} = reshape(rhs, n * q1, q2);
-    if nargout > 1
-        varargout{2} = stop * ones(q1, q2);
-    end
-    return
-end
-small = n <= 2 || (n <= 8 && 2 * q > 11 * (n - 2));
-if small
-    % All block matrices at once, one block to a row: A(j, r + n*(p-1)) is
-    % A_j(r, p). Blocks holding NaN go to the host's LAPACK, which decides
-    % where a NaN may be a pivot.
-    P = permute(XAX1, [3 1 2]);
-    A = CXC2(:, :)' * P(:, :);
-    small = ~any(isnan(A(:)));
-end
-if small && n == 2
-    % Two by two: the first pivot is row 1 unless |a21| > |a11|; t is the
-    % pivot row [p u12 g1], o the other row, both with the rhs.
-    T = [A, reshape(rhs, 2, q).'];
-    s = abs(T(:, 2)) > abs(T(:, 1));
-    i1 = (1:q)' + q * ([0 2 4] + s);
-    t = T(i1);
-    o = T(i1 + q * (1 - 2 * s));
-    l = o(:, 1) .* (1 ./ t(:, 1));
-    u = o(:, 2:3) - l .* t(:, 2:3);
-    y2 = u(:, 2) ./ u(:, 1);
-    Y = [(t(:, 3) - t(:, 2) .* y2) ./ t(:, 1), y2].';
-    z = [t(:, 1) == 0, u(:, 1) == 0];
-    bad = z(:, 1) | z(:, 2);
-    if any(bad)
-        R = reshape(rhs, 2, q);
-        Y(:, bad) = R(:, bad);
-    end
-elseif small
-    [Y, z] = eliminate(A, rhs, n, q);
-else
-    [Y, z] = by_block(XAX1, CXC2, rhs, n, rc1, q);
-end
-varargout{1} = reshape(Y, n * q1, q2);
-if nargout > 1
-    % The first zero pivot of each block, 0 where there is none.
-    [f, info] = max(z, [], 2);
-    info(~f) = 0;
-    varargout{2} = reshape(info, q1, q2);
-end
-end
-
-function [ok, n, rc1, q1, q2] = checked(XAX1, CXC2, rhs, nout)
-% The checks one by one, in the plug-in's order; the first that fails
-% prints its line. An operand is looked at only once those before it have
-% passed.
-ok = false;
-n = 0;
-rc1 = 0;
-q1 = 0;
-q2 = 0;
 if ~isa(XAX1, 'double') || ~isreal(XAX1) || issparse(XAX1)
     fprintf('XAX1 is not a real full double array!\n');
     return
@@ -208,13 +129,69 @@ if d1 * d2 * d3 ~= n * q1 * q2
     fprintf('RHS size is not consistent!\n');
     return
 end
-% The counts the plug-in forms: rx1*q1 and rx1*rx1, and with two outputs
-% the q1 x q2 matrix of outcomes.
-if ~(fits([n q1]) && fits([n n]) && (nout < 2 || fits([q1 q2])))
+% The counts the plug-in forms, rx1*q1 and rx1*rx1 and with two outputs
+% q1*q2, are below 2^52 when rx1 + q1 + q2 is below 2^26; only larger
+% extents need the exact test.
+if n + q1 + q2 >= 67108864 && ...
+        ~(fits([n q1]) && fits([n n]) && (nargout < 2 || fits([q1 q2])))
     fprintf('XAX1, CXC2 and rhs are too large!\n');
     return
 end
-ok = true;
+
+q = q1 * q2;
+if n == 0 || q == 0 || rc1 == 0
+    % No solve runs. With rc1 = 0 every block is the zero matrix, exactly
+    % singular at its first pivot, and keeps its rhs.
+    stop = n ~= 0 && q ~= 0;
+    varargout = {reshape(rhs, n * q1, q2)};
+    if nargout > 1
+        varargout{2} = stop * ones(q1, q2);
+    end
+    return
+end
+small = n <= 2 || (n <= 8 && 2 * q > 11 * (n - 2));
+if small
+    % All block matrices at once, one block to a row: A(j, r + n*(p-1)) is
+    % A_j(r, p). From three rows on, the search for the pivot (max) passes
+    % over a NaN that LAPACK may take as the pivot: such calls go block by
+    % block to the host's LAPACK.
+    P = permute(XAX1, [3 1 2]);
+    A = CXC2(:, :)' * P(:, :);
+    if n > 2
+        small = ~any(isnan(A(:)));
+    end
+end
+if small && n == 2
+    % Two by two: the first pivot is row 1 unless |a21| > |a11| (false for
+    % a NaN either side, as in LAPACK); t is the pivot row [p u12 g1], o the
+    % other row, both with the rhs.
+    T = [A, reshape(rhs, 2, q).'];
+    s = abs(T(:, 2)) > abs(T(:, 1));
+    i1 = (1:q)' + q * ([0 2 4] + s);
+    t = T(i1);
+    o = T(i1 + q * (1 - 2 * s));
+    l = o(:, 1) .* (1 ./ t(:, 1));
+    u = o(:, 2:3) - l .* t(:, 2:3);
+    y2 = u(:, 2) ./ u(:, 1);
+    Y = [(t(:, 3) - t(:, 2) .* y2) ./ t(:, 1), y2].';
+    z = [t(:, 1) == 0, u(:, 1) == 0];
+    bad = z(:, 1) | z(:, 2);
+    if any(bad)
+        R = reshape(rhs, 2, q);
+        Y(:, bad) = R(:, bad);
+    end
+elseif small
+    [Y, z] = eliminate(A, rhs, n, q);
+else
+    [Y, z] = by_block(XAX1, CXC2, rhs, n, rc1, q);
+end
+varargout = {reshape(Y, n * q1, q2)};
+if nargout > 1
+    % The first zero pivot of each block, 0 where there is none.
+    [f, info] = max(z, [], 2);
+    info(~f) = 0;
+    varargout{2} = reshape(info, q1, q2);
+end
 end
 
 function [Y, z] = eliminate(A, rhs, n, q)

@@ -65,75 +65,14 @@ function varargout = tarvel(XAX1, C, x, varargin)
 %
 %   See also KEMRIN.
 
-% A call costs little more than its checks at small sizes, so the common
-% case takes a short way: every test at once, with only built-in
-% inspection of the operands. Any failure, and huge extents, take the
-% checks one by one in the plug-in's order, which print the message.
+% The checks are written out in line, in the plug-in's order: at small
+% sizes a call costs little more than its checks, and a helper function
+% would cost as much as all of them. An operand is looked at only once
+% those before it have passed.
 if nargin < 3
     fprintf('Specify at least XAX1,C,x\n');
     return
 end
-ok = false;
-k = {XAX1, C, x};
-if cellfun('isclass', k, 'double') & cellfun('isreal', k)
-    if ~(issparse(XAX1) || issparse(C) || issparse(x))
-        [rx1, d2, rc1, d4] = size(XAX1);
-        [e1, n, rc2, e4] = size(C);
-        [f1, f2, rx2, f4] = size(x);
-        % Below 2^17 an extent keeps every count the plug-in forms below
-        % 2^51, so the exact size test is not needed.
-        ok = d4 == 1 && e4 == 1 && f4 == 1 && d2 == rx1 && e1 == rc1 && ...
-             f1 == rx1 && f2 == n && rx1 + rc1 + n + rc2 + rx2 < 131072;
-    end
-end
-if ~ok
-    [ok, rx1, rc1, n, rc2, rx2] = checked(XAX1, C, x);
-    if ~ok
-        return
-    end
-    if ~(rx1 && rc1 && n && rc2 && rx2)
-        varargout{1} = zeros(rx2 * rx2, rc2);
-        return
-    end
-end
-
-% Four ways to the same sums, chosen by size. At small sizes the cost is
-% the number of statements, so the first two have a fixed number of them
-% whatever n (and give zeros or an empty result for zero extents); the
-% others loop over the slices with products of full size.
-if rx1 * rx2 <= 16 && rx1 * rx1 * n * rx2 * rx2 * (rc2 + 1) <= 65536
-    % K(r, p, i, k, a) = x(r, i, k) * x(p, i, a) and M(r, p, i, c) = A_ic(r, p):
-    % Y((k, a), c) is one product over (r, p, i).
-    M = reshape(reshape(XAX1, rx1 * rx1, rc1) * C(:, :), rx1 * rx1 * n, rc2);
-    K = reshape(x, rx1, 1, n, rx2) .* reshape(x, 1, rx1, n, 1, rx2);
-    varargout{1} = reshape(K, rx1 * rx1 * n, rx2 * rx2)' * M;
-elseif rx1 * rc1 * n * rx2 * rc2 <= 8192 || (rc1 * rc2 <= 4 && rx1 * rx2 <= 4096)
-    % V(r, s, i, a) = (XAX1(:, :, s) * x_i)(r, a) in one product; the sum
-    % over s with C(s, i, c), elementwise, gives
-    % G(r, i, a, c) = (A_ic * x_i)(r, a), and Y(k, (a, c)) is one product
-    % over (r, i).
-    P = permute(XAX1, [2 1 3]);
-    V = P(:, :)' * x(:, :);
-    G = sum(reshape(V, rx1, rc1, n, rx2) .* reshape(C, 1, rc1, n, 1, rc2), 2);
-    varargout{1} = reshape(reshape(x, rx1 * n, rx2)' * ...
-                           reshape(G, rx1 * n, rx2 * rc2), rx2 * rx2, rc2);
-elseif rx1 >= 128 && rx2 >= 128
-    varargout{1} = by_pair(XAX1, C, x, rx1, rc1, n, rc2, rx2);
-else
-    varargout{1} = by_slice(XAX1, C, x, rx1, rc1, n, rc2, rx2);
-end
-end
-
-function [ok, rx1, rc1, n, rc2, rx2] = checked(XAX1, C, x)
-% The checks one by one, in the plug-in's order; the first that fails
-% prints its line. An operand is looked at only once those before it have
-% passed.
-ok = false;
-rx1 = 0;
-rc1 = 0;
-n = 0;
-rc2 = 0;
-rx2 = 0;
 if ~isa(XAX1, 'double') || ~isreal(XAX1) || issparse(XAX1)
     fprintf('XAX1 is not a real full double array!\n');
     return
@@ -177,15 +116,44 @@ if d2 ~= n
     fprintf('n in C and x are not consistent!\n');
     return
 end
-% The counts the plug-in forms: the output, and when there is work the
-% two slice stores and the scratch buffers.
-ok = fits([rx2 rx2]) && fits([rx2 rx2 rc2]);
-if ok && n ~= 0 && rx1 ~= 0 && rc1 ~= 0 && rx2 ~= 0
-    ok = fits([n rx1 rx2]) && fits([n rc1 rc2]) && ...
-         fits([rx2 max(rx1, rx2) max(rc1, rc2)]);
+% Below 2^17 an extent keeps every count the plug-in forms below 2^51;
+% only larger ones need the exact test, and zero extents with them the
+% plain answer.
+if rx1 + rc1 + n + rc2 + rx2 >= 131072
+    if ~counts_fit(rx1, rc1, n, rc2, rx2)
+        fprintf('XAX1, C and x are too large!\n');
+        return
+    end
+    if ~(rx1 && rc1 && n && rc2 && rx2)
+        varargout = {zeros(rx2 * rx2, rc2)};
+        return
+    end
 end
-if ~ok
-    fprintf('XAX1, C and x are too large!\n');
+
+% Four ways to the same sums, chosen by size. At small sizes the cost is
+% the number of statements, so the first two have a fixed number of them
+% whatever n (and give zeros or an empty result for zero extents); the
+% others loop over the slices with products of full size.
+if rx1 * rx2 <= 16 && rx1 * rx1 * n * rx2 * rx2 * (rc2 + 1) <= 65536
+    % K(r, p, i, k, a) = x(r, i, k) * x(p, i, a) and M(r, p, i, c) = A_ic(r, p):
+    % Y((k, a), c) is one product over (r, p, i).
+    M = reshape(reshape(XAX1, rx1 * rx1, rc1) * C(:, :), rx1 * rx1 * n, rc2);
+    K = reshape(x, rx1, 1, n, rx2) .* reshape(x, 1, rx1, n, 1, rx2);
+    varargout = {reshape(K, rx1 * rx1 * n, rx2 * rx2)' * M};
+elseif rx1 * rc1 * n * rx2 * rc2 <= 8192 || (rc1 * rc2 <= 4 && rx1 * rx2 <= 4096)
+    % V(r, s, i, a) = (XAX1(:, :, s) * x_i)(r, a) in one product; the sum
+    % over s with C(s, i, c), elementwise, gives
+    % G(r, i, a, c) = (A_ic * x_i)(r, a), and Y(k, (a, c)) is one product
+    % over (r, i).
+    P = permute(XAX1, [2 1 3]);
+    V = P(:, :)' * x(:, :);
+    G = sum(reshape(V, rx1, rc1, n, rx2) .* reshape(C, 1, rc1, n, 1, rc2), 2);
+    varargout = {reshape(reshape(x, rx1 * n, rx2)' * ...
+                         reshape(G, rx1 * n, rx2 * rc2), rx2 * rx2, rc2)};
+elseif rx1 >= 128 && rx2 >= 128
+    varargout = {by_pair(XAX1, C, x, rx1, rc1, n, rc2, rx2)};
+else
+    varargout = {by_slice(XAX1, C, x, rx1, rc1, n, rc2, rx2)};
 end
 end
 
@@ -237,3 +205,14 @@ for i = 2:n
 end
 Y = reshape([Yc{:}], rx2 * rx2, rc2);
 end
+
+function ok = counts_fit(rx1, rc1, n, rc2, rx2)
+% The plug-in's size test: the output, and when there is work the two
+% slice stores and the scratch buffers.
+ok = fits([rx2 rx2]) && fits([rx2 rx2 rc2]);
+if ok && n ~= 0 && rx1 ~= 0 && rc1 ~= 0 && rx2 ~= 0
+    ok = fits([n rx1 rx2]) && fits([n rc1 rc2]) && ...
+         fits([rx2 max(rx1, rx2) max(rc1, rc2)]);
+end
+end
+
