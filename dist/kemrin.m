@@ -149,6 +149,9 @@ if n == 0 || q == 0 || rc1 == 0
     end
     return
 end
+% Small blocks all at once: that costs about as much per pivot column as
+% five or six solves of one block do, so it pays from about 5.5*(rx1 - 2)
+% blocks on; 1 x 1 and 2 x 2 blocks always.
 small = n <= 2 || (n <= 8 && 2 * q > 11 * (n - 2));
 if small
     % All block matrices at once, one block to a row: A(j, r + n*(p-1)) is
@@ -271,7 +274,7 @@ for j = failed
         Y(:, j) = substitute(L, U, R(p, j));
     end
 end
-if any(failed)
+if ~isempty(failed)
     lasterr(msg, id);
 end
 end

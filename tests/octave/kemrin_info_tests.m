@@ -101,7 +101,8 @@
 %!   want = zeros(5, 8);
 %!   want(7 + (1:rows(sing))) = [sing{:, 2}];
 %!   assert(isequal(info, want), sprintf('rx1 = %d', n));
-%!   assert(isequal(info, reshape(cellfun(@first_zero, blocks), 5, 8)), sprintf('rx1 = %d', n));
+%!   assert(isequal(info, reshape(cellfun(@first_zero, blocks), 5, 8)), ...
+%!          sprintf('rx1 = %d', n));
 %!   assert(close_to(Y, ref_kemrin(XAX1, CXC2, rhs)), sprintf('rx1 = %d', n));
 %! end
 
@@ -109,7 +110,8 @@
 %! % Random blocks: every block solved, info all zeros, Y that of one
 %! % output bit for bit; blocks of CXC2's zero columns stop at pivot 1.
 %! randn('state', 11);
-%! shapes = [1 2 3 4; 2 3 5 5; 3 2 2 2; 3 2 6 6; 5 1 7 7; 8 2 2 3; 8 3 7 7; 9 2 3 3; 16 2 4 5; 33 2 2 1];
+%! shapes = [1 2 3 4; 2 3 5 5; 3 2 2 2; 3 2 6 6; 5 1 7 7; 8 2 2 3; 8 3 7 7; 9 2 3 3
+%!           16 2 4 5; 33 2 2 1];
 %! for k = 1:rows(shapes)
 %!   e = num2cell(shapes(k, :));
 %!   [rx1, rc1, q1, q2] = e{:};
@@ -294,7 +296,8 @@
 %!         clear lu
 %!     end
 %!     now = [warning('query', ids{1}), warning('query', ids{2})];
-%!     assert(isequal({now.state}, states(s, :)), sprintf('%s, %s: %s', states{s, :}, kind{1}));
+%!     assert(isequal({now.state}, states(s, :)), ...
+%!            sprintf('%s, %s: %s', states{s, :}, kind{1}));
 %!   end
 %! end
 %! warning(old);
