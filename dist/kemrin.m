@@ -161,7 +161,9 @@ if small
     P = permute(XAX1, [3 1 2]);
     A = CXC2(:, :)' * P(:, :);
     if n > 2
-        small = ~any(isnan(A(:)));
+        % A sum is NaN when an entry is (or when +Inf and -Inf meet, which
+        % only sends the call the slower way).
+        small = ~isnan(sum(A(:)));
     end
 end
 if small && n == 2
@@ -253,7 +255,10 @@ warning('off', ids{2});
 % The host's solver does not factor a matrix holding Inf or NaN (Octave
 % returns zeros or NaN for it), so such blocks go the way of the refused
 % ones below.
-fine = all(isfinite(reshape(A, n * n, q)), 1);
+fine = true(1, q);
+if ~isfinite(sum(A(:)))
+    fine = all(isfinite(reshape(A, n * n, q)), 1);
+end
 failed = find(~fine);
 for j = find(fine)
     try
