@@ -163,7 +163,7 @@ if small
     if n > 2
         % A sum is NaN when an entry is (or when +Inf and -Inf meet, which
         % only sends the call the slower way).
-        small = ~isnan(sum(A(:)));
+        small = ~isnan(sum(reshape(A, q * n * n, 1)));
     end
 end
 if small && n == 2
@@ -252,18 +252,19 @@ restore = onCleanup(@() warning(state));
 warning('error', ids{1});
 warning('off', ids{2});
 [msg, id] = lasterr();
-% The host's solver does not factor a matrix holding Inf or NaN (Octave
-% returns zeros or NaN for it), so such blocks go the way of the refused
-% ones below.
-fine = true(1, q);
-if ~isfinite(sum(A(:)))
-    fine = all(isfinite(reshape(A, n * n, q)), 1);
-end
-failed = find(~fine);
-for j = find(fine)
+failed = [];
+for j = 1:q
     try
         Y(:, j) = A(:, :, j) \ R(:, j);
     catch
+        failed(end + 1) = j;
+    end
+end
+% Octave's solver does not factor a matrix holding Inf or NaN: it gives
+% zeros or NaN for it. Such blocks, looked for among the results that can
+% be that, go the way of the refused ones.
+for j = find(any(isnan(Y), 1) | ~any(Y, 1))
+    if ~all(all(isfinite(A(:, :, j))))
         failed(end + 1) = j;
     end
 end
