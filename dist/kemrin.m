@@ -296,3 +296,67 @@ for k = n:-1:1
     y(k) = (y(k) - U(k, k + 1:n) * y(k + 1:n)) / U(k, k);
 end
 end
+
+
+%!test
+%! % The example above: block 1 has the zero matrix and keeps its right-hand
+%! % side, block 2 is solved.
+%! assert(kemrin([2 0; 0 1], [0 1], [5; 6; 7; 8]), [5; 6; 3.5; 8]);
+
+%!test
+%! % Each block solved against Octave's own solve of the block's matrix,
+%! % with extents that all differ; rhs taken in storage order whatever its
+%! % shape; a block that needs a row interchange; an exactly singular one.
+%! rx1 = 3; rc1 = 2; q1 = 4; q2 = 2;
+%! XAX1 = reshape(sin(1:rx1 * rx1 * rc1), rx1, rx1, rc1);
+%! XAX1(:, :, 1) = XAX1(:, :, 1) + 4 * eye(rx1);
+%! CXC2 = reshape(1 + cos(1:rc1 * q1 * q2) .^ 2, rc1, q1, q2);
+%! CXC2(:, 2, 1) = [0; 0];
+%! rhs = reshape(sin(3 * (1:rx1 * q1 * q2)), rx1, q1, q2);
+%! R = zeros(rx1 * q1, q2);
+%! for b = 1:q2
+%!   for a = 1:q1
+%!     A = zeros(rx1);
+%!     for s = 1:rc1
+%!       A = A + CXC2(s, a, b) * XAX1(:, :, s);
+%!     end
+%!     if any(A(:))
+%!       R(rx1 * (a - 1) + (1:rx1), b) = A \ rhs(:, a, b);
+%!     else
+%!       R(rx1 * (a - 1) + (1:rx1), b) = rhs(:, a, b);
+%!     end
+%!   end
+%! end
+%! Y = kemrin(XAX1, CXC2, rhs);
+%! assert(size(Y), [rx1 * q1, q2]);
+%! assert(Y, R, 1e-12 * max(abs(R(:))));
+%! assert(kemrin(XAX1, CXC2, rhs(:)), Y);
+%! assert(kemrin(XAX1, CXC2, reshape(rhs, q2, q1, rx1)), Y);
+%! assert(kemrin([0 1; 1 0], 1, [5; 6]), [6; 5]);
+%! assert(kemrin([1 2; 2 4], 1, [5; 6]), [5; 6]);
+
+%!test
+%! % A bad argument prints its one line and gives no output.
+%! t = {{1, 1}, 'Specify at least XAX1,CXC2, rhs'
+%!      {ones(2, 3), 1, 1}, 'XAX1 is not square!'
+%!      {ones(2, 2, 2), ones(3, 1), ones(2, 1)}, 'rc1 in XAX1 and C are not consistent!'
+%!      {eye(2), ones(1, 3), ones(5, 1)}, 'RHS size is not consistent!'
+%!      {eye(2), int8(1), ones(2, 1)}, 'CXC2 is not a real full double array!'
+%!      {eye(2), 1, complex(ones(2, 1))}, 'rhs is not a real full double array!'};
+%! for k = 1:size(t, 1)
+%!   args = t{k, 1};
+%!   clear Y
+%!   msg = evalc('try, Y = kemrin(args{:}); catch, end');
+%!   assert(msg, sprintf('%s\n', t{k, 2}));
+%!   assert(~exist('Y', 'var'));
+%! end
+
+%!test
+%! % The second output: 0 for a solved block, the step of the first exactly
+%! % zero pivot for one left unsolved.
+%! [Y, info] = kemrin([2 0; 0 1], [0 1], [5; 6; 7; 8]);
+%! assert(Y, [5; 6; 3.5; 8]);
+%! assert(info, [1; 0]);
+%! [Y, info] = kemrin([1 2; 2 4], [1 1 0], [5; 6; 5; 6; 7; 8]);
+%! assert(Y, [5; 6; 5; 6; 7; 8]);
+%! assert(info, [2; 2; 1]);

@@ -216,3 +216,54 @@ if ok && n ~= 0 && rx1 ~= 0 && rc1 ~= 0 && rx2 ~= 0
 end
 end
 
+
+
+%!test
+%! % The example above: x_1' * XAX1 * x_1, the rows of XAX1 meeting the
+%! % first index of the result.
+%! assert(tarvel([1 2; 3 4], 1, reshape([1 0 1 1], 2, 1, 2)), [1; 4; 3; 10]);
+
+%!test
+%! % The closed form, on operands whose five extents all differ, and on
+%! % two-dimensional operands with the trailing extents of 1 left out.
+%! rx1 = 3; rc1 = 2; n = 4; rc2 = 3; rx2 = 2;
+%! XAX1 = reshape(sin(1:rx1 * rx1 * rc1), rx1, rx1, rc1);
+%! C = reshape(cos(1:rc1 * n * rc2), rc1, n, rc2);
+%! x = reshape(sin(2 * (1:rx1 * n * rx2)), rx1, n, rx2);
+%! R = zeros(rx2, rx2, rc2);
+%! for k = 1:rx2
+%!   for a = 1:rx2
+%!     for c = 1:rc2
+%!       for i = 1:n
+%!         for s = 1:rc1
+%!           R(k, a, c) = R(k, a, c) + C(s, i, c) * x(:, i, k)' * XAX1(:, :, s) * x(:, i, a);
+%!         end
+%!       end
+%!     end
+%!   end
+%! end
+%! Y = tarvel(XAX1, C, x);
+%! assert(size(Y), [rx2 * rx2, rc2]);
+%! assert(Y, reshape(R, rx2 * rx2, rc2), 1e-12 * max(abs(R(:))));
+%! y = 0;
+%! for i = 1:n
+%!   y = y + C(1, i, 1) * x(:, i, 1)' * XAX1(:, :, 1) * x(:, i, 1);
+%! end
+%! assert(tarvel(XAX1(:, :, 1), C(1, :, 1), x(:, :, 1)), y, 1e-12 * max(1, abs(y)));
+
+%!test
+%! % A bad argument prints its one line and gives no output.
+%! t = {{1, 1}, 'Specify at least XAX1,C,x'
+%!      {ones(2, 3), 1, 1}, 'XAX1 is not square!'
+%!      {ones(2, 2, 2), ones(3, 1), ones(2, 1)}, 'rc1 in XAX1 and C are not consistent!'
+%!      {ones(2, 2), ones(1, 3), ones(3, 3)}, 'rx1 in XAX1 and x are not consistent!'
+%!      {ones(2, 2), ones(1, 3), ones(2, 4)}, 'n in C and x are not consistent!'
+%!      {single(ones(2, 2)), 1, 1}, 'XAX1 is not a real full double array!'
+%!      {ones(2, 2), 1, ones(2, 1, 1, 2)}, 'x has more than three dimensions!'};
+%! for k = 1:size(t, 1)
+%!   args = t{k, 1};
+%!   clear Y
+%!   msg = evalc('try, Y = tarvel(args{:}); catch, end');
+%!   assert(msg, sprintf('%s\n', t{k, 2}));
+%!   assert(~exist('Y', 'var'));
+%! end

@@ -6,11 +6,7 @@ tmp = use_host(mode, dist, root);
 printf('tarvel: %s\nkemrin: %s\n', which('tarvel'), which('kemrin'));
 passed = 0;
 total = 0;
-files = {'tarvel_tests', 'kemrin_tests', 'refusal_tests'};
-if strcmp(mode, 'm')
-    % kemrin's second output, for now only where the .m code runs.
-    files{end + 1} = 'kemrin_info_tests';
-end
+files = {'tarvel_tests', 'kemrin_tests', 'refusal_tests', 'kemrin_info_tests'};
 for f = files
     [n, m] = test(f{1}, 'quiet', stdout);
     passed = passed + n;
