@@ -14,10 +14,15 @@ function make(outdir, name, varargin)
 %   GNU Octave (tested with Octave 7.3 on Debian 12): builds tarvel.mex and
 %   kemrin.mex with mkoctfile --mex. Octave's own BLAS has 32-bit integers
 %   and sits in the process under the same names, so each plug-in carries
-%   the static ILP64 OpenBLAS (libopenblas64.a, Debian package
-%   libopenblas64-pthread-dev) with its symbols kept local to the plug-in;
-%   only mexFunction is exported. Set OPENBLAS64_STATIC to the archive's
-%   path if it lives elsewhere.
+%   a static ILP64 OpenBLAS with its symbols kept local to the plug-in;
+%   only mexFunction is exported. tarvel takes the pthread flavour (Debian
+%   package libopenblas64-pthread-dev) and sets its thread count per call
+%   from the call's work (mex/blas_threads.h): one thread below 128 Mflop,
+%   at most eight and at most what OPENBLAS_NUM_THREADS allows. kemrin, and
+%   a plug-in built by name, take the serial flavour
+%   (libopenblas64-serial-dev): their many small solves only lose time to
+%   threads. Set OPENBLAS64_PTHREAD_STATIC or OPENBLAS64_SERIAL_STATIC to
+%   an archive's path if it lives elsewhere.
 %
 %   MATLAB on 64-bit Linux and Windows (not tested: no MATLAB on the build
 %   machines): builds with mex, the 64-bit array API and the host's own
@@ -40,12 +45,19 @@ if ~exist(outdir, 'dir')
 end
 
 if nargin >= 2
-    build(root, outdir, name, varargin, octave);
+    build(root, outdir, name, varargin, octave, 'serial');
     return
 end
 plugins = read_sources(fullfile(root, 'mex', 'sources.txt'));
+if octave
+    % Every archive must be there before any plug-in is built.
+    for k = 1:size(plugins, 1)
+        archive(flavour(plugins{k, 1}));
+    end
+end
 for k = 1:size(plugins, 1)
-    build(root, outdir, plugins{k, 1}, plugins{k, 2}, octave);
+    build(root, outdir, plugins{k, 1}, plugins{k, 2}, octave, ...
+          flavour(plugins{k, 1}));
 end
 
 % The help files, and the fallback code for hosts without a plug-in.
@@ -70,22 +82,43 @@ for k = 1:numel(lines)
 end
 end
 
-function build(root, outdir, name, sources, octave)
+function f = flavour(name)
+% The OpenBLAS flavour a plug-in carries in Octave: only tarvel's largest
+% calls gain from BLAS threads.
+if strcmp(name, 'tarvel')
+    f = 'pthread';
+else
+    f = 'serial';
+end
+end
+
+function blas = archive(flavour)
+% The static ILP64 OpenBLAS of one flavour, 'serial' or 'pthread'.
+blas = getenv(['OPENBLAS64_' upper(flavour) '_STATIC']);
+if isempty(blas)
+    blas = ['/usr/lib/x86_64-linux-gnu/openblas64-' flavour '/libopenblas64.a'];
+end
+if ~exist(blas, 'file')
+    error('make:noblas', 'make: %s not found (install libopenblas64-%s-dev)', ...
+          blas, flavour);
+end
+end
+
+function build(root, outdir, name, sources, octave, flavour)
 src = cellfun(@(s) fullfile(root, s), sources, 'UniformOutput', false);
 if octave
-    blas = getenv('OPENBLAS64_STATIC');
-    if isempty(blas)
-        blas = '/usr/lib/x86_64-linux-gnu/libopenblas64.a';
-    end
-    if ~exist(blas, 'file')
-        error('make: %s not found (install libopenblas64-pthread-dev)', blas);
+    blas = archive(flavour);
+    % The pthread flavour's thread count is set per call by the plug-in.
+    threads = {};
+    if strcmp(flavour, 'pthread')
+        threads = {'-DOCTAVE_BLAS_THREADS'};
     end
     out = fullfile(outdir, [name '.mex']);
     % --exclude-libs keeps the archive's symbols out of the dynamic symbol
     % table, so the plug-in's calls bind to its own ILP64 copy and not to
     % the host's 32-bit BLAS; the version script exports mexFunction alone.
-    args = [{'--mex', '-Wall', '-Wextra', ...
-             ['-Wl,--version-script=' fullfile(root, 'mex', 'mex.map')], ...
+    args = [{'--mex', '-Wall', '-Wextra'}, threads, ...
+            {['-Wl,--version-script=' fullfile(root, 'mex', 'mex.map')], ...
              '-Wl,--exclude-libs,ALL', '-o', out}, src, ...
             {blas, '-lgfortran', '-lpthread', '-lm'}];
     [text, status] = mkoctfile(args{:});

@@ -6,6 +6,18 @@
 #include "../common/operands.h"
 #include "../kernels/tarvel_kernel.h"
 
+#ifdef OCTAVE_BLAS_THREADS
+#include "blas_threads.h"
+
+// Flops of the three products of each slice, over all slices.
+static double flops(const tarvel_args* a)
+{
+    const double r1 = a->rx1, c1 = a->rc1, c2 = a->rc2, r2 = a->rx2;
+    return 2.0 * (double)a->n *
+           (r2 * r1 * r1 * c1 + r2 * r1 * c1 * c2 + r2 * r2 * r1 * c2);
+}
+#endif
+
 extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
                                        const mxArray* prhs[])
 {
@@ -64,6 +76,9 @@ extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
         mexPrintf("Out of memory in tarvel!\n");
         return;
     }
+#ifdef OCTAVE_BLAS_THREADS
+    threads_for(flops(&a));
+#endif
     tarvel_run(&a, &p, &s);
     tarvel_free(&p, &s);
 }

@@ -141,7 +141,7 @@ check "Octave: pkg load, then the test files, the built-in tests and pkg test" \
   octave "release_octave('use', '$pk', 'mex', '$version')"
 check "Octave: pkg uninstall" octave "release_octave('uninstall', '$pk')"
 
-OPENBLAS64_STATIC=$tmp/none/libopenblas64.a \
+OPENBLAS64_SERIAL_STATIC=$tmp/none/libopenblas64.a \
   check "Octave: pkg install without the ILP64 archive installs the .m code alone and says so" \
   octave "release_octave('install', '$tgz', '$pk', 'm', '$version')"
 check "Octave: the .m code alone passes the test files, the built-in tests and pkg test" \

@@ -20,7 +20,7 @@ write_text(fullfile(here, 'FILES'), sprintf('\n'));
 try
     make();
 catch err
-    if isempty(regexp(err.message, 'not found', 'once'))
+    if ~strcmp(err.identifier, 'make:noblas')
         rethrow(err);
     end
     write_text(note, sprintf(['installed without plug-ins, so tarvel and ' ...
