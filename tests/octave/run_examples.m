@@ -3,9 +3,11 @@ function run_examples(mode, dist, root)
 % README.md and the "Example" sections of the help texts of dist/*.m,
 % against the plug-ins (mode 'mex') or the .m code alone (mode 'm'). Each
 % example must run without an error or a warning; where a line assigns a
-% result and its comment starts with a matrix literal, such as
+% result, or shows a variable, and its comment starts with a matrix
+% literal, such as
 %   Y = kemrin(XAX1, CXC2, rhs)        % [5; 6; 3.5; 8]: ...
-% the result must equal that literal. Prints "N passed, N failed" and
+%   info                               % [1; 0]
+% the variable must equal that literal. Prints "N passed, N failed" and
 % exits 1 on a failure.
 tmp = use_host(mode, dist, root);
 tally('reset');
@@ -86,10 +88,12 @@ if ~isempty(err)
 end
 % Results stated in a comment: "name = ... % [literal]".
 for k = 1:numel(lines)
-    t = regexp(lines{k}, '^\s*(\w+)\s*=[^%]*%\s*(\[[^\]]*\])', 'tokens', 'once');
+    % "name = ... % [literal]", or "name   % [literal]" showing it.
+    t = regexp(lines{k}, '^\s*(\w+)\s*(=[^%]*)?%\s*(\[[^\]]*\])', 'tokens', 'once');
     if isempty(t)
         continue
     end
+    t = t([1 end]);
     want = eval(t{2});
     ok = isfield(vars, t{1});
     if ok
