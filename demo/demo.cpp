@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "../stand/loader.h"
 #include "../stand/controls.h"
+#include "../stand/loader.h"
 
 static mxArray* array3(mwSize d0, mwSize d1, mwSize d2, const double* v)
 {
@@ -38,15 +38,19 @@ static void show(const char* name, const mxArray* a)
     }
 }
 
-static void call(const char* plugin, const char* text, const mxArray* in[3])
+// One call with nlhs outputs asked for (one or two), showing what came back.
+static void call(const char* plugin, const char* text, const mxArray* in[3],
+                 int nlhs = 1)
 {
     std::string path = std::string(PLUGIN_DIR) + "/" + plugin + ".mexa64";
     mexfn f = load_mex(path.c_str());
     printf(">> %s\n", text);
-    mxArray* out[1] = {nullptr};
-    f(1, out, 3, in);
+    mxArray* out[2] = {nullptr, nullptr};
+    f(nlhs, out, 3, in);
     if (out[0])
         show("Y", out[0]);
+    if (nlhs > 1 && out[1])
+        show("info", out[1]);
 }
 
 int main()
@@ -55,7 +59,7 @@ int main()
 
     // A 2 x 2 x 2 XAX1, C with n = 3 slices, a basis of rx2 = 2 columns.
     const double xax1[] = {4, 1, 1, 3, 1, 0, 0, 2};
-    const double c[] = {1, 0, 2, 1, 0, 1, 1, 1, 0, 2, 1, 1};  // 2 x 3 x 2
+    const double c[] = {1, 0, 2, 1, 0, 1, 1, 1, 0, 2, 1, 1};   // 2 x 3 x 2
     const double x[] = {1, 0, 0, 1, 1, 1, 2, 0, 0, 1, 1, -1};  // 2 x 3 x 2
     const mxArray* tin[3] = {array3(2, 2, 2, xax1), array3(2, 3, 2, c),
                              array3(2, 3, 2, x)};
@@ -71,11 +75,14 @@ int main()
     const double rhs[] = {5, 6, 7, 8, 9, 3};
     const mxArray* kin[3] = {array3(2, 2, 1, k1), array3(1, 3, 1, cxc2),
                              array3(6, 1, 1, rhs)};
-    printf("kemrin: solves (sum over s of CXC2(s,j) * XAX1(:,:,s)) y_j = rhs_j\n\n");
+    printf("kemrin: solves (sum over s of CXC2(s,j) * XAX1(:,:,s)) y_j = "
+           "rhs_j\n\n");
     show("XAX1", kin[0]);
     show("CXC2", kin[1]);
     show("rhs", kin[2]);
     call("kemrin", "Y = kemrin(XAX1, CXC2, rhs)   % block 1 is singular", kin);
+    call("kemrin", "[Y, info] = kemrin(XAX1, CXC2, rhs)   % info: 1 unsolved",
+         kin, 2);
 
     const mxArray* bad[3] = {array3(3, 4, 2, nullptr), tin[1], tin[2]};
     call("tarvel", "Y = tarvel(rand(3,4,2), C, x)", bad);

@@ -23,6 +23,8 @@ CXC2 = [0 1 3]
 rhs = [5; 6; 7; 8; 9; 3]
 printf('>> Y = kemrin(XAX1, CXC2, rhs)   %% block 1 is singular\n');
 Y = kemrin(XAX1, CXC2, rhs)
+printf('>> [Y, info] = kemrin(XAX1, CXC2, rhs)   %% info(j) > 0: block j left unsolved\n');
+[Y, info] = kemrin(XAX1, CXC2, rhs)
 
 % A refused call prints its line and returns no output.
 printf('>> tarvel(rand(3, 4, 2), C, x)\n');
