@@ -192,8 +192,9 @@ else
 end
 varargout = {reshape(Y, n * q1, q2)};
 if nargout > 1
-    % The first zero pivot of each block, 0 where there is none.
-    [f, info] = max(z, [], 2);
+    % The first zero pivot of each block, 0 where there is none (max over
+    % doubles, which both hosts take).
+    [f, info] = max(double(z), [], 2);
     info(~f) = 0;
     varargout{2} = reshape(info, q1, q2);
 end
