@@ -226,6 +226,19 @@ static void print_tally(const tally& t)
     printf("\n");
 }
 
+// The largest difference (field err of the rows) between whose results and
+// the peer's, with a warning when it is more than rounding.
+static void print_worst(const std::vector<row>& rows, double row::*err,
+                        const char* whose)
+{
+    double worst = 0;
+    for (const row& r : rows)
+        if (!isnan(r.*err))
+            worst = fmax(worst, r.*err);
+    printf("largest difference between %s results and the peer's: %.2g%s\n",
+           whose, worst, worst > 1e-10 ? "  WARNING: results differ" : "");
+}
+
 static void default_targets(const std::vector<row>& rows)
 {
     tally t;
@@ -240,13 +253,7 @@ static void default_targets(const std::vector<row>& rows)
     printf("Octave builds in the default environment within 5%% of one "
            "BLAS thread or faster, every case:\n");
     print_tally(t);
-    double worst = 0;
-    for (const row& r : rows)
-        if (!isnan(r.own_err))
-            worst = fmax(worst, r.own_err);
-    printf("largest difference between the Octave builds' results and the "
-           "peer's: %.2g%s\n", worst,
-           worst > 1e-10 ? "  WARNING: results differ" : "");
+    print_worst(rows, &row::own_err, "the Octave builds'");
 }
 
 static void speedup_targets(const std::vector<row>& rows)
@@ -301,13 +308,7 @@ static void fallback_targets(const std::vector<row>& rows)
     printf("the .m code alone at least as fast as the fastest peer (half "
            "as fast for kemrin at\nrx1 <= 2), every case: ");
     print_tally(t);
-    double worst = 0;
-    for (const row& r : rows)
-        if (!isnan(r.fb_err))
-            worst = fmax(worst, r.fb_err);
-    printf("largest difference between the .m code's results and the "
-           "peer's: %.2g%s\n", worst,
-           worst > 1e-10 ? "  WARNING: results differ" : "");
+    print_worst(rows, &row::fb_err, "the .m code's");
 }
 
 void octave_targets(const std::vector<row>& rows, const inputs& in)

@@ -298,7 +298,6 @@ for k = n:-1:1
 end
 end
 
-
 %!test
 %! % The example above: block 1 has the zero matrix and keeps its right-hand
 %! % side, block 2 is solved.

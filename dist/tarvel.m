@@ -216,8 +216,6 @@ if ok && n ~= 0 && rx1 ~= 0 && rc1 ~= 0 && rx2 ~= 0
 end
 end
 
-
-
 %!test
 %! % The example above: x_1' * XAX1 * x_1, the rows of XAX1 meeting the
 %! % first index of the result.

@@ -15,9 +15,14 @@
 
 %!test
 %! % Random shapes: every ordering of rx1 against rx2 and rc1 against rc2,
-%! % rx2 = 1 and a single slice.
+%! % rx2 = 1 and a single slice (first two rows); then shapes across the
+%! % ways the fallback forms the sums: tiny bases, small slices, wide and
+%! % narrow projections, large operands (the plug-ins take one way for all
+%! % of them).
 %! shapes = [3 2 4 2 5; 5 3 2 4 2; 4 4 3 4 4; 6 2 3 1 1; 2 5 1 3 7
-%!           1 1 1 1 1; 2 3 5 4 3; 4 1 2 3 6; 3 4 2 1 2];
+%!           1 1 1 1 1; 2 3 5 4 3; 4 1 2 3 6; 3 4 2 1 2
+%!           4 32 4 32 4; 4 3 2 3 1; 16 2 4 2 16; 64 2 2 2 64; 20 5 3 4 20
+%!           70 3 2 2 9; 9 30 2 3 40; 64 8 4 2 16; 130 2 2 3 129];
 %! rand('state', 1);
 %! for k = 1:rows(shapes)
 %!   e = num2cell(shapes(k, :));
@@ -42,22 +47,6 @@
 %!   x = randn(rx1, n, rx2);
 %!   Y = tarvel(XAX1, C, x);
 %!   assert(close_to(Y, ref_tarvel(XAX1, C, x)), 'extents %s', mat2str([e{:}]));
-%! end
-
-%!test
-%! % Shapes across the ways the fallback forms the sums: tiny bases, small
-%! % slices, wide and narrow projections, large operands (the plug-ins take
-%! % one way for all of them).
-%! shapes = [4 32 4 32 4; 4 3 2 3 1; 16 2 4 2 16; 64 2 2 2 64; 20 5 3 4 20
-%!           70 3 2 2 9; 9 30 2 3 40; 64 8 4 2 16; 130 2 2 3 129];
-%! rand('state', 21);
-%! for k = 1:rows(shapes)
-%!   e = num2cell(shapes(k, :));
-%!   [rx1, rc1, n, rc2, rx2] = e{:};
-%!   XAX1 = rand(rx1, rx1, rc1) - 0.5;
-%!   C = rand(rc1, n, rc2) - 0.5;
-%!   x = rand(rx1, n, rx2) - 0.5;
-%!   assert(close_to(tarvel(XAX1, C, x), ref_tarvel(XAX1, C, x)), 'shape %s', mat2str(shapes(k, :)));
 %! end
 
 %!test
