@@ -13,17 +13,12 @@ function make(outdir, name, varargin)
 %   The plug-ins and their sources are listed in mex/sources.txt.
 %
 %   GNU Octave (tested with Octave 7.3 on Debian 12): builds tarvel.mex and
-%   kemrin.mex with mkoctfile --mex. Octave's own BLAS has 32-bit integers
-%   and sits in the process under the same names, so each plug-in carries
-%   a static ILP64 OpenBLAS with its symbols kept local to the plug-in;
-%   only mexFunction is exported. tarvel takes the pthread flavour (Debian
-%   package libopenblas64-pthread-dev) and sets its thread count per call
-%   from the call's work (mex/blas_threads.h): one thread below 128 Mflop,
-%   at most eight and at most what OPENBLAS_NUM_THREADS allows. kemrin, and
-%   a plug-in built by name, take the serial flavour
-%   (libopenblas64-serial-dev): their many small solves only lose time to
-%   threads. Set OPENBLAS64_PTHREAD_STATIC or OPENBLAS64_SERIAL_STATIC to
-%   an archive's path if it lives elsewhere.
+%   kemrin.mex with mkoctfile --mex against the BLAS and LAPACK that Octave
+%   itself uses, linked with the flags mkoctfile reports for them (BLAS_LIBS,
+%   LAPACK_LIBS, FLIBS). Their integer is Octave's Fortran integer, as
+%   octave-config.h gives it (32 bits on most builds): a call whose counts do
+%   not fit in it is refused. Where the linker allows, only mexFunction is
+%   exported, and the plug-ins are stripped.
 %
 %   MATLAB on 64-bit Linux and Windows (not tested: no MATLAB on the build
 %   machines): builds with mex, the 64-bit array API and the host's own
@@ -46,19 +41,12 @@ if ~exist(outdir, 'dir')
 end
 
 if nargin >= 2
-    build(root, outdir, name, varargin, octave, 'serial');
+    build(root, outdir, name, varargin, octave);
     return
 end
 plugins = read_sources(fullfile(root, 'mex', 'sources.txt'));
-if octave
-    % Every archive must be there before any plug-in is built.
-    for k = 1:size(plugins, 1)
-        archive(flavour(plugins{k, 1}));
-    end
-end
 for k = 1:size(plugins, 1)
-    build(root, outdir, plugins{k, 1}, plugins{k, 2}, octave, ...
-          flavour(plugins{k, 1}));
+    build(root, outdir, plugins{k, 1}, plugins{k, 2}, octave);
 end
 
 % The help files, the fallback code for hosts without a plug-in, and the
@@ -85,51 +73,19 @@ for k = 1:numel(lines)
 end
 end
 
-function f = flavour(name)
-% The OpenBLAS flavour a plug-in carries in Octave: only tarvel's largest
-% calls gain from BLAS threads.
-if strcmp(name, 'tarvel')
-    f = 'pthread';
-else
-    f = 'serial';
-end
-end
-
-function blas = archive(flavour)
-% The static ILP64 OpenBLAS of one flavour, 'serial' or 'pthread'.
-blas = getenv(['OPENBLAS64_' upper(flavour) '_STATIC']);
-if isempty(blas)
-    blas = ['/usr/lib/x86_64-linux-gnu/openblas64-' flavour '/libopenblas64.a'];
-end
-if ~exist(blas, 'file')
-    error('make:noblas', 'make: %s not found (install libopenblas64-%s-dev)', ...
-          blas, flavour);
-end
-end
-
-function build(root, outdir, name, sources, octave, flavour)
+function build(root, outdir, name, sources, octave)
 src = cellfun(@(s) fullfile(root, s), sources, 'UniformOutput', false);
 if octave
-    blas = archive(flavour);
-    % The pthread flavour's thread count is set per call by the plug-in.
-    threads = {};
-    if strcmp(flavour, 'pthread')
-        threads = {'-DOCTAVE_BLAS_THREADS'};
-    end
     out = fullfile(outdir, [name '.mex']);
-    % --exclude-libs keeps the archive's symbols out of the dynamic symbol
-    % table, so the plug-in's calls bind to its own ILP64 copy and not to
-    % the host's 32-bit BLAS; the version script exports mexFunction alone.
-    args = [{'--mex', '-Wall', '-Wextra'}, threads, ...
-            {['-Wl,--version-script=' fullfile(root, 'mex', 'mex.map')], ...
-             '-Wl,--exclude-libs,ALL', '-o', out}, src, ...
-            {blas, '-lgfortran', '-lpthread', '-lm'}];
+    args = [{'--mex', '-Wall', '-Wextra', '-s', '-DOCTAVE_MEX'}, ...
+            threads(), exports(root), {'-o', out}, src, host_libs()];
     [text, status] = mkoctfile(args{:});
     if ~isempty(text)
         fprintf('%s', text);
     end
     if status ~= 0
-        error('make: building %s failed', out);
+        error('make:build', 'make: building %s failed%s', out, ...
+              first_line(text));
     end
     fprintf('built %s\n', out);
 else
@@ -138,6 +94,50 @@ else
     mex('-largeArrayDims', '-outdir', outdir, '-output', name, src{:}, ...
         '-lmwblas', '-lmwlapack');
     fprintf('built %s\n', fullfile(outdir, [name '.' mexext]));
+end
+end
+
+function s = first_line(text)
+% The first line that the failed build printed, as ': line', or nothing.
+line = regexp(text, '[^\r\n]*\S[^\r\n]*', 'match', 'once');
+s = '';
+if ~isempty(line)
+    s = [': ' strtrim(line)];
+end
+end
+
+function f = threads()
+% The plug-ins set the BLAS thread count where they can find OpenBLAS's
+% routines through the dynamic linker: everywhere but Windows.
+if ispc
+    f = {};
+else
+    f = {'-DBLAS_THREADS'};
+end
+end
+
+function f = exports(root)
+% Linker flags that keep every symbol but mexFunction local: a version
+% script with GNU ld, an export list with the macOS linker. Windows DLLs
+% export only what is marked for export.
+if ismac
+    f = {'-Wl,-exported_symbol,_mexFunction'};
+elseif isunix
+    f = {['-Wl,--version-script=' fullfile(root, 'mex', 'mex.map')]};
+else
+    f = {};
+end
+end
+
+function f = host_libs()
+% The host's LAPACK and BLAS, and the Fortran run-time they may need, as
+% mkoctfile reports them.
+f = {};
+for v = {'LAPACK_LIBS', 'BLAS_LIBS', 'FLIBS'}
+    [text, status] = mkoctfile('-p', v{1});
+    if status == 0
+        f = [f, regexp(strtrim(text), '\S+', 'match')]; %#ok<AGROW>
+    end
 end
 end
 

@@ -14,10 +14,13 @@ typedef struct mxArray_tag mxArray;
 enum { mxREAL = 0 };
 
 #ifdef _WIN32
-// On Windows the 64-bit size interface has its own names in libmx.dll.
+// On Windows MATLAB's 64-bit size interface has its own names in
+// libmx.dll; GNU Octave's has the plain names.
+#ifndef OCTAVE_MEX
 #define mxGetNumberOfDimensions mxGetNumberOfDimensions_730
 #define mxGetDimensions mxGetDimensions_730
 #define mxCreateDoubleMatrix mxCreateDoubleMatrix_730
+#endif
 #ifdef HOST_BUILD
 #define HOST_API __declspec(dllexport)
 #else

@@ -4,17 +4,29 @@
 
 #include "../common/sizes.h"
 
-bool kemrin_fits(mwSize rx1, mwSize q1, mwSize q2)
+bool kemrin_solves(const kemrin_args* a)
 {
-    mwSize t;
-    return mulfit3(rx1, q1, q2, &t) && mulfit3(rx1, q1, 1, &t) &&
-           mulfit3(rx1, rx1, 1, &t);
+    return a->rx1 != 0 && a->rc1 != 0 && a->q1 != 0 && a->q2 != 0;
+}
+
+bool kemrin_fits(const kemrin_args* a, extent most)
+{
+    const extent rx1 = a->rx1, q1 = a->q1, q2 = a->q2;
+    extent total, t;
+    if (!mulfit3(rx1, q1, q2, &total) || !mulfit3(rx1, q1, 1, &t) ||
+        !mulfit3(rx1, rx1, 1, &t))
+        return false;
+    // rx1 = 0 makes no call; otherwise the copy of rhs takes total, and
+    // each block's dgemv rx1*rx1 and rc1 (rx1 itself is at most rx1*rx1).
+    if (rx1 != 0 && total > most)
+        return false;
+    return !kemrin_solves(a) || (rx1 * rx1 <= most && a->rc1 <= most);
 }
 
 bool kemrin_take(const kemrin_args* a, kemrin_scratch* s)
 {
     *s = {nullptr, nullptr};
-    if (a->rx1 == 0)
+    if (!kemrin_solves(a))
         return true;
     s->a = (double*)malloc(a->rx1 * a->rx1 * sizeof(double));
     s->piv = (blasint*)malloc(a->rx1 * sizeof(blasint));
@@ -32,15 +44,15 @@ void kemrin_free(kemrin_scratch* s)
 }
 
 // Every block's outcome set to v, where no solve runs.
-static void fill(double* info, mwSize blocks, double v)
+static void fill(double* info, extent blocks, double v)
 {
-    for (mwSize j = 0; info && j < blocks; ++j)
+    for (extent j = 0; info && j < blocks; ++j)
         info[j] = v;
 }
 
 void kemrin_run(const kemrin_args* a, const kemrin_scratch* s)
 {
-    const mwSize blocks = a->q1 * a->q2;
+    const extent blocks = a->q1 * a->q2;
 
     // rx1 = 0: every block is a 0 x 0 system, solved; y has no elements.
     if (a->rx1 == 0) {
@@ -48,9 +60,10 @@ void kemrin_run(const kemrin_args* a, const kemrin_scratch* s)
         return;
     }
 
-    const mwSize rx1 = a->rx1, rc1 = a->rc1;
-    const mwSize mm = rx1 * rx1;
-    const mwSize total = rx1 * blocks;
+    // The counts of the calls, which kemrin_fits has checked; offsets into
+    // the operands stay extents.
+    const bsize rx1 = (bsize)a->rx1, rc1 = (bsize)a->rc1;
+    const bsize total = (bsize)(a->rx1 * blocks);
 
     // Each block of y starts as its right-hand side; the solve replaces it.
     F77(dcopy)(I(&total), a->rhs, &ione, a->y, &ione);
@@ -63,11 +76,12 @@ void kemrin_run(const kemrin_args* a, const kemrin_scratch* s)
         return;
     }
 
+    const bsize mm = rx1 * rx1;
     blasint info;
-    for (mwSize j = 0; j < blocks; ++j) {
+    for (extent j = 0; j < blocks; ++j) {
         F77(dgemv)(&cN, I(&mm), I(&rc1), &done, a->xax1, I(&mm),
-                   a->cxc2 + j * rc1, &ione, &dzero, s->a, &ione);
-        F77(dgesv)(I(&rx1), &ione, s->a, I(&rx1), s->piv, a->y + j * rx1,
+                   a->cxc2 + j * a->rc1, &ione, &dzero, s->a, &ione);
+        F77(dgesv)(I(&rx1), &ione, s->a, I(&rx1), s->piv, a->y + j * a->rx1,
                    I(&rx1), &info);
         if (a->info)
             a->info[j] = (double)info;

@@ -8,7 +8,7 @@
 #define KEMRIN_KERNEL_H
 
 #include "../common/blas.h"
-#include "../common/mex_api.h"
+#include "../common/sizes.h"
 
 // The operands, their extents and the output, rx1*q1*q2 doubles, which the
 // run overwrites; info, when not null, receives for each of the q1*q2
@@ -16,7 +16,7 @@
 // zero and the block kept its right-hand side).
 struct kemrin_args {
     const double *xax1, *cxc2, *rhs;
-    mwSize rx1, rc1, q1, q2;
+    extent rx1, rc1, q1, q2;
     double* y;
     double* info;
 };
@@ -27,11 +27,17 @@ struct kemrin_scratch {
 };
 
 // True when every count the solve forms for these extents fits: rx1*q1*q2,
-// the output's rows rx1*q1 and the block matrix rx1*rx1.
-bool kemrin_fits(mwSize rx1, mwSize q1, mwSize q2);
+// the output's rows rx1*q1 and the block matrix rx1*rx1 as counts of
+// doubles; and every count a BLAS or LAPACK call of the run takes, at most
+// `most` (blas_max of the build): rx1*q1*q2 for the copy of rhs, and where
+// blocks are solved rx1*rx1 and rc1.
+bool kemrin_fits(const kemrin_args* a, extent most);
 
-// Takes the scratch from the heap (nothing for rx1 = 0, where every block
-// is a 0 x 0 system); false, with nothing taken, when it cannot be had.
+// True when the run solves blocks: rx1, rc1 and the block count nonzero.
+bool kemrin_solves(const kemrin_args* a);
+
+// Takes the scratch from the heap, and nothing where no block is solved;
+// false, with nothing taken, when it cannot be had.
 bool kemrin_take(const kemrin_args* a, kemrin_scratch* s);
 void kemrin_free(kemrin_scratch* s);
 

@@ -5,7 +5,7 @@
 #include "../common/blas.h"
 #include "../common/sizes.h"
 
-static mwSize maxof(mwSize a, mwSize b) { return a > b ? a : b; }
+static extent maxof(extent a, extent b) { return a > b ? a : b; }
 
 // With a zero rx1, rc1 or rx2, or no slices, every sum is empty or there is
 // no output element: nothing to compute, and no BLAS call may see a zero
@@ -17,32 +17,47 @@ static bool has_work(const tarvel_args* a)
 
 // Scratch doubles per work buffer: enough for x_i' * XAX1 (rx2*rx1*rc1),
 // its product with C_i (rx2*rx1*rc2) and the slice result (rx2*rx2*rc2).
-static mwSize scratch(const tarvel_args* a)
+static extent scratch(const tarvel_args* a)
 {
     return a->rx2 * maxof(a->rx1, a->rx2) * maxof(a->rc1, a->rc2);
 }
 
-bool tarvel_fits(const tarvel_args* a)
+// The counts the calls of a slice take: the extents, rx1*rc1, rx1*rx2,
+// rx1*rc2, rx2*rc2 and rx2*rx2*rc2. Each is at most the scratch size or the
+// output's element count, so with 64-bit BLAS integers this only matters
+// when most is smaller.
+static bool blas_fits(const tarvel_args* a, extent most)
 {
-    mwSize rows, count, t;
+    const extent rx1 = a->rx1, rc1 = a->rc1, rc2 = a->rc2, rx2 = a->rx2;
+    extent t;
+    return rx1 <= most && rc1 <= most && rc2 <= most && rx2 <= most &&
+           mulmost(rx1, rc1, most, &t) && mulmost(rx1, rx2, most, &t) &&
+           mulmost(rx1, rc2, most, &t) && mulmost(rx2, rc2, most, &t) &&
+           mulmost3(rx2, rx2, rc2, most, &t);
+}
+
+bool tarvel_fits(const tarvel_args* a, extent most)
+{
+    extent rows, count, t;
     if (!mulfit(a->rx2, a->rx2, &rows) || !mulfit3(rows, a->rc2, 1, &count))
         return false;
     if (!has_work(a))
         return true;
     return mulfit3(a->n, a->rx1, a->rx2, &t) &&
            mulfit3(a->n, a->rc1, a->rc2, &t) &&
-           mulfit3(a->rx2, maxof(a->rx1, a->rx2), maxof(a->rc1, a->rc2), &t);
+           mulfit3(a->rx2, maxof(a->rx1, a->rx2), maxof(a->rc1, a->rc2), &t) &&
+           blas_fits(a, most);
 }
 
 // A count of doubles rounded up to whole 64-byte lines.
-static mwSize lines(mwSize count) { return (count + 7) / 8 * 8; }
+static extent lines(extent count) { return (count + 7) / 8 * 8; }
 
 // Scratch up to this many doubles (256 KiB) is taken as one block: one
 // malloc and one free instead of four, which makes small calls measurably
 // cheaper. Larger scratch stays four blocks, each of which the C library
 // can keep on its heap from call to call; one block beyond its mmap
 // threshold would come as fresh pages, faulted in on every call.
-static const mwSize one_block = 32768;
+static const extent one_block = 32768;
 
 tarvel_plan tarvel_plan_of(const tarvel_args* a)
 {
@@ -59,7 +74,7 @@ tarvel_plan tarvel_plan_of(const tarvel_args* a)
 }
 
 // malloc of count doubles; a zero count still gives a pointer to free.
-static double* take(mwSize count)
+static double* take(extent count)
 {
     return (double*)malloc((count ? count : 1) * sizeof(double));
 }
@@ -100,31 +115,35 @@ void tarvel_free(const tarvel_plan* p, tarvel_scratch* s)
 }
 
 // Gathers the n slices z(:, i, :) of a d1 x n x d3 array into contiguous
-// d1 x d3 matrices, slice i from element i*d1*d3 of the store.
-static void gather(const double* z, mwSize d1, mwSize n, mwSize d3,
+// d1 x d3 matrices, slice i from element i*d1*d3 of the store. Offsets are
+// counted in extents: the store may hold more than a BLAS count.
+static void gather(const double* z, bsize d1, extent n, extent d3,
                    double* store)
 {
-    for (mwSize i = 0; i < n; ++i)
-        for (mwSize k = 0; k < d3; ++k)
+    for (extent i = 0; i < n; ++i)
+        for (extent k = 0; k < d3; ++k)
             F77(dcopy)(I(&d1), z + d1 * (i + n * k), &ione,
                        store + (i * d3 + k) * d1, &ione);
 }
 
 void tarvel_step(int step, const tarvel_args* a, const tarvel_scratch* s,
-                 mwSize i)
+                 extent i)
 {
-    const mwSize rx1 = a->rx1, rc1 = a->rc1, rc2 = a->rc2, rx2 = a->rx2;
+    // The extents as BLAS counts (tarvel_fits has checked them and their
+    // products); offsets into the stores stay extents.
+    const bsize rx1 = (bsize)a->rx1, rc1 = (bsize)a->rc1, rc2 = (bsize)a->rc2,
+                rx2 = (bsize)a->rx2;
     const double* xi = s->xs + i * rx1 * rx2;
     const double* ci = s->cs + i * rc1 * rc2;
     double *w1 = s->w1, *w2 = s->w2;
-    mwSize m;
+    bsize m;
 
     switch (step) {
     case tarvel_gather_x:
-        gather(a->x, rx1, a->n, rx2, s->xs);
+        gather(a->x, rx1, a->n, a->rx2, s->xs);
         break;
     case tarvel_gather_c:
-        gather(a->c, rc1, a->n, rc2, s->cs);
+        gather(a->c, rc1, a->n, a->rc2, s->cs);
         break;
     case tarvel_dgemm_a:
         // w1 = xi' * XAX1, rx2 x (rx1*rc1): element (k, p, s).
@@ -141,7 +160,7 @@ void tarvel_step(int step, const tarvel_args* a, const tarvel_scratch* s,
     case tarvel_copy_c:
         // w1 = transpose of w2 as rx2 x (rx1*rc2): element (p, c, k).
         m = rx1 * rc2;
-        for (mwSize j = 0; j < rx2; ++j)
+        for (extent j = 0; j < rx2; ++j)
             F77(dcopy)(I(&m), w2 + j, I(&rx2), w1 + j * m, &ione);
         break;
     case tarvel_dgemm_d:
@@ -154,7 +173,7 @@ void tarvel_step(int step, const tarvel_args* a, const tarvel_scratch* s,
         // w1 = transpose of w2 as (rx2*rc2) x rx2: element (k, a, c), the
         // slice's contribution in the layout of the output.
         m = rx2 * rc2;
-        for (mwSize j = 0; j < rx2; ++j)
+        for (extent j = 0; j < rx2; ++j)
             F77(dcopy)(I(&m), w2 + j * m, &ione, w1 + j, I(&rx2));
         break;
     case tarvel_daxpy_f:
@@ -171,7 +190,7 @@ void tarvel_run(const tarvel_args* a, const tarvel_plan* p,
         return;
     tarvel_step(tarvel_gather_x, a, s, 0);
     tarvel_step(tarvel_gather_c, a, s, 0);
-    for (mwSize i = 0; i < a->n; ++i)
+    for (extent i = 0; i < a->n; ++i)
         for (int st = tarvel_dgemm_a; st <= tarvel_daxpy_f; ++st)
             tarvel_step(st, a, s, i);
 }

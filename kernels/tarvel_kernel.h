@@ -7,13 +7,13 @@
 #ifndef TARVEL_KERNEL_H
 #define TARVEL_KERNEL_H
 
-#include "../common/mex_api.h"
+#include "../common/sizes.h"
 
 // The operands, their extents and the output, (rx2*rx2) x rc2 doubles
 // holding zeros, into which the projection is added.
 struct tarvel_args {
     const double *xax1, *c, *x;
-    mwSize rx1, rc1, n, rc2, rx2;
+    extent rx1, rc1, n, rc2, rx2;
     double* y;
 };
 
@@ -24,7 +24,7 @@ struct tarvel_args {
 // no scratch at all.
 struct tarvel_plan {
     bool work;
-    mwSize xs, cs, ws;  // parts, each rounded up to whole 64-byte lines
+    extent xs, cs, ws;  // parts, each rounded up to whole 64-byte lines
     bool one;           // all four parts in one block
 };
 
@@ -33,9 +33,10 @@ struct tarvel_scratch {
 };
 
 // True when every count the projection forms for these extents fits: the
-// output's rows and elements, and (when there is work) the stores and the
-// scratch size.
-bool tarvel_fits(const tarvel_args* a);
+// output's rows and elements, and (when there is work) the stores, the
+// scratch size and every count a BLAS call takes, at most `most` (blas_max
+// of the build).
+bool tarvel_fits(const tarvel_args* a, extent most);
 
 tarvel_plan tarvel_plan_of(const tarvel_args* a);
 
@@ -63,6 +64,6 @@ enum {
 };
 
 void tarvel_step(int step, const tarvel_args* a, const tarvel_scratch* s,
-                 mwSize i);
+                 extent i);
 
 #endif

@@ -1,21 +1,56 @@
-// The BLAS thread count of tarvel's GNU Octave build, compiled only with
-// OCTAVE_BLAS_THREADS. That build carries a private static copy of Debian's
-// pthread OpenBLAS (make.m), whose constructor would start one worker per
-// core when the plug-in loads. The code here keeps it at one thread until a
-// call has enough work to gain from more, and then asks for the threads
-// that work can keep busy, never more than the environment allows.
+// The BLAS thread count of the GNU Octave build, which calls the host's own
+// BLAS and so shares its thread count with Octave. Where that BLAS is
+// OpenBLAS, found at run time by its two public routines
+// openblas_get_num_threads and openblas_set_num_threads, a call sets the
+// count its work calls for and gives the host back its own count before it
+// returns. With any other BLAS, or on a platform without a run-time lookup,
+// the count is left alone and the calls below do nothing.
+//
+// Compiled only with BLAS_THREADS (Octave on Linux and macOS).
 #ifndef BLAS_THREADS_H
 #define BLAS_THREADS_H
 
-extern "C" {
-// The library's own thread counts and the routines that fill them from the
-// environment, reachable because the archive is linked in (and kept local
-// to the plug-in with it).
-extern int blas_num_threads;
-extern int blas_cpu_number;
-void openblas_read_env(void);
-int blas_get_cpu_number(void);
-void openblas_set_num_threads(int count);
+#include <dlfcn.h>
+
+typedef int (*threads_get_fn)(void);
+typedef void (*threads_set_fn)(int);
+
+// The two routines, looked up once, in every library the process has
+// loaded; null when the process's BLAS is not OpenBLAS.
+static inline threads_get_fn threads_get()
+{
+    static const threads_get_fn f =
+        (threads_get_fn)dlsym(RTLD_DEFAULT, "openblas_get_num_threads");
+    return f;
+}
+
+static inline threads_set_fn threads_set()
+{
+    static const threads_set_fn f =
+        (threads_set_fn)dlsym(RTLD_DEFAULT, "openblas_set_num_threads");
+    return f;
+}
+
+// The host's count, 0 when it cannot be read or set.
+static inline int threads_host()
+{
+    return threads_get() && threads_set() ? threads_get()() : 0;
+}
+
+// Sets count for a call when the host's count differs and can be set;
+// returns what threads_restore needs to undo it (0 when nothing changed).
+static inline int threads_use(int host, int count)
+{
+    if (host <= 0 || count == host)
+        return 0;
+    threads_set()(count);
+    return host;
+}
+
+static inline void threads_restore(int changed)
+{
+    if (changed > 0)
+        threads_set()(changed);
 }
 
 // The work a call needs per BLAS thread, and the fewest and the most
@@ -27,36 +62,16 @@ static const double flops_per_thread = 32e6;
 static const int fewest_threads = 4;
 static const int most_threads = 8;
 
-// The most threads a call may use: OPENBLAS_NUM_THREADS, else
-// GOTO_NUM_THREADS, else OMP_NUM_THREADS, else the usable cores, as the
-// library itself counts them at load, and at most most_threads. Written
-// once, when the plug-in loads.
-static int thread_cap = 1;
-
-// Runs before the library's constructor (a constructor with a priority runs
-// ahead of those without): reads the count the environment allows, then
-// sets the library to one thread, so that its constructor starts no worker.
-// openblas_set_num_threads starts workers the first time a call asks.
-__attribute__((constructor(101))) static void threads_at_load(void)
+// The count for a call of this many flops: one below fewest_threads
+// threads' worth of work, else a thread per flops_per_thread, at most
+// most_threads and at most the host's own count.
+static inline int threads_for(double flops, int host)
 {
-    openblas_read_env();
-    thread_cap = blas_get_cpu_number();
-    if (thread_cap > most_threads)
-        thread_cap = most_threads;
-    blas_num_threads = 1;
-    blas_cpu_number = 1;
-}
-
-// Sets the thread count for a call of this many flops.
-static void threads_for(double flops)
-{
+    const int cap = host < most_threads ? host : most_threads;
     const double want = flops / flops_per_thread;
-    int count = (int)want;
-    if (want < fewest_threads)
-        count = 1;
-    else if (want >= thread_cap)
-        count = thread_cap;
-    openblas_set_num_threads(count);
+    if (want < fewest_threads || cap <= 1)
+        return 1;
+    return want >= cap ? cap : (int)want;
 }
 
 #endif

@@ -2,10 +2,15 @@
 // whose q1*q2 blocks are assembled from XAX1 and the columns of CXC2, as an
 // (rx1*q1) x q2 matrix; with a second output, also the q1 x q2 matrix of
 // each block's outcome (0 solved, i > 0 exactly singular at pivot i).
+#include "../common/blas.h"
 #include "../common/mex_api.h"
 #include "../common/operands.h"
 #include "../common/sizes.h"
 #include "../kernels/kemrin_kernel.h"
+
+#ifdef BLAS_THREADS
+#include "blas_threads.h"
+#endif
 
 extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
                                        const mxArray* prhs[])
@@ -36,7 +41,7 @@ extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
         return;
     // Element counts are compared exactly; a count too large to form cannot
     // be that of an array in memory, so it never matches.
-    mwSize have = 0, need = 0;
+    extent have = 0, need = 0;
     bool hfit = mulfit3(d[0], d[1], d[2], &have);
     bool nfit = mulfit3(rx1, q1, q2, &need);
     if (!hfit || !nfit || have != need) {
@@ -47,16 +52,17 @@ extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
     // The second output only when asked for: with one, the call is what it
     // always was.
     const bool want_info = nlhs >= 2;
-    mwSize blocks;
-    if (!kemrin_fits(rx1, q1, q2) || (want_info && !mulfit(q1, q2, &blocks))) {
+    extent blocks;
+    kemrin_args a = {xax1, cxc2, rhs, rx1, rc1, q1, q2, nullptr, nullptr};
+    if (!kemrin_fits(&a, blas_max) ||
+        (want_info && !mulfit(q1, q2, &blocks))) {
         mexPrintf("XAX1, CXC2 and rhs are too large!\n");
         return;
     }
 
     mxArray* given[2] = {plhs[0], want_info ? plhs[1] : nullptr};
     plhs[0] = mxCreateDoubleMatrix(rx1 * q1, q2, mxREAL);
-    double* y = mxGetPr(plhs[0]);
-    kemrin_args a = {xax1, cxc2, rhs, rx1, rc1, q1, q2, y, nullptr};
+    a.y = mxGetPr(plhs[0]);
     if (want_info) {
         plhs[1] = mxCreateDoubleMatrix(q1, q2, mxREAL);
         a.info = mxGetPr(plhs[1]);
@@ -73,6 +79,13 @@ extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
         mexPrintf("Out of memory in kemrin!\n");
         return;
     }
+#ifdef BLAS_THREADS
+    // Many small solves lose time to threads: one thread while they run.
+    const int changed = threads_use(threads_host(), 1);
+#endif
     kemrin_run(&a, &s);
+#ifdef BLAS_THREADS
+    threads_restore(changed);
+#endif
     kemrin_free(&s);
 }

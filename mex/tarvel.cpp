@@ -2,11 +2,12 @@
 // three-way arrays onto the basis x, as an (rx2*rx2) x rc2 matrix.
 #include <string.h>
 
+#include "../common/blas.h"
 #include "../common/mex_api.h"
 #include "../common/operands.h"
 #include "../kernels/tarvel_kernel.h"
 
-#ifdef OCTAVE_BLAS_THREADS
+#ifdef BLAS_THREADS
 #include "blas_threads.h"
 
 // Flops of the three products of each slice, over all slices.
@@ -57,7 +58,7 @@ extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
     const mwSize rx2 = d[2];
 
     tarvel_args a = {xax1, c, x, rx1, rc1, n, rc2, rx2, nullptr};
-    if (!tarvel_fits(&a)) {
+    if (!tarvel_fits(&a, blas_max)) {
         mexPrintf("XAX1, C and x are too large!\n");
         return;
     }
@@ -76,9 +77,13 @@ extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
         mexPrintf("Out of memory in tarvel!\n");
         return;
     }
-#ifdef OCTAVE_BLAS_THREADS
-    threads_for(flops(&a));
+#ifdef BLAS_THREADS
+    const int host = threads_host();
+    const int changed = threads_use(host, threads_for(flops(&a), host));
 #endif
     tarvel_run(&a, &p, &s);
+#ifdef BLAS_THREADS
+    threads_restore(changed);
+#endif
     tarvel_free(&p, &s);
 }

@@ -545,16 +545,16 @@ TEST_F(entry, out_of_memory)
 {
     // Beyond the 47-bit user address space, so that no overcommit setting
     // lets the allocation through: 2^56 doubles for the x store, 2^46 for
-    // the block matrix.
+    // the block matrix of the one block.
     const mwSize T = 64 * M * G;
     const mwSize ta[] = {T, T, 1}, tc[] = {1, 1, 1}, tx[] = {T, 1, 1};
-    const mwSize ka[] = {8 * M, 8 * M, 0}, kc[] = {0, 1, 0}, kr[] = {0};
+    const mwSize ka[] = {8 * M, 8 * M, 1}, kc[] = {1, 1, 1}, kr[] = {8 * M};
     const mxArray* tin[3] = {keep(sx_fake(3, ta)),
                              keep(sx_array(sx_double, false, false, 3, tc)),
                              keep(sx_fake(3, tx))};
-    const mxArray* kin[3] = {keep(sx_array(sx_double, false, false, 3, ka)),
+    const mxArray* kin[3] = {keep(sx_fake(3, ka)),
                              keep(sx_array(sx_double, false, false, 3, kc)),
-                             keep(sx_array(sx_double, false, false, 1, kr))};
+                             keep(sx_fake(1, kr))};
     const struct {
         mexfn fn;
         const mxArray** in;
@@ -585,4 +585,35 @@ TEST_F(entry, out_of_memory)
         EXPECT_EQ(created, t.outputs);
         EXPECT_EQ(destroyed, t.outputs);
     }
+}
+
+// Where no block is solved no scratch is taken, so a block matrix too large
+// to allocate is no obstacle: rc1 = 0 leaves every block its right-hand
+// side and reports 1, no blocks give an empty result.
+TEST_F(entry, kemrin_without_a_solve)
+{
+    const mwSize r = 65536;
+    vec rhs(3 * r);
+    for (size_t k = 0; k < rhs.size(); ++k)
+        rhs[k] = 0.25 * (double)k;
+    const mxArray* in[3] = {keep(darray({r, r, 0})), keep(darray({0, 3, 1})),
+                            keep(darray({3 * r, 1}, rhs))};
+    outcome one = call(kemrin_fn(), 3, in, 2);
+    EXPECT_EQ(one.msg, "");
+    ASSERT_NE(one.out, sentinel);
+    ASSERT_NE(one.out2, sentinel);
+    keep(one.out);
+    keep(one.out2);
+    EXPECT_EQ(dims_of(one.out), (ext{3 * r, 1}));
+    EXPECT_EQ(vec(mxGetPr(one.out), mxGetPr(one.out) + 3 * r), rhs);
+    EXPECT_EQ(vec(mxGetPr(one.out2), mxGetPr(one.out2) + 3), vec(3, 1.0));
+
+    const mwSize h = (mwSize)1 << 29;
+    const mxArray* none[3] = {keep(darray({h, h, 0})), keep(darray({0, 0, 1})),
+                              keep(darray({0, 0}))};
+    outcome two = call(kemrin_fn(), 3, none, 1);
+    EXPECT_EQ(two.msg, "");
+    ASSERT_NE(two.out, sentinel);
+    keep(two.out);
+    EXPECT_EQ(dims_of(two.out), (ext{0, 1}));
 }

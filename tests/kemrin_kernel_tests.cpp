@@ -329,10 +329,10 @@ TEST(kemrin, blocks_are_independent)
 TEST(kemrin, allocation_failure)
 {
     const size_t rx1 = (size_t)1 << 23;
-    ASSERT_TRUE(kemrin_fits(rx1, 0, 3));
     const double dummy[1] = {0.5};
     const kemrin_args a = {dummy, dummy, nullptr, rx1,    1,
-                           0,     3,     nullptr, nullptr};
+                           1,     1,     nullptr, nullptr};
+    ASSERT_TRUE(kemrin_fits(&a, INT64_MAX));
     sx_blas_reset();
     kemrin_scratch sc = {nullptr, nullptr};
     EXPECT_FALSE(kemrin_take(&a, &sc));
@@ -341,25 +341,99 @@ TEST(kemrin, allocation_failure)
     EXPECT_EQ(blas_calls(), 0);
 }
 
+// Where no block is solved, no scratch is taken, however large the block
+// matrix would be: rc1 = 0 (every block keeps its right-hand side), no
+// blocks, rx1 = 0.
+TEST(kemrin, no_scratch_without_a_solve)
+{
+    const size_t big = (size_t)1 << 23;
+    const kshape cases[] = {{big, 0, 3, 1, "rc1 = 0"},
+                            {big, 1, 0, 3, "q1 = 0"},
+                            {big, 1, 3, 0, "q2 = 0"},
+                            {0, 5, 3, 2, "rx1 = 0"}};
+    const double dummy[1] = {0.5};
+    for (const kshape& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c));
+        const kemrin_args a = {dummy, dummy, nullptr, c.rx1,  c.rc1,
+                               c.q1,  c.q2,  nullptr, nullptr};
+        ASSERT_TRUE(kemrin_fits(&a, INT64_MAX));
+        double stale = 0;
+        kemrin_scratch sc = {&stale, nullptr};
+        EXPECT_TRUE(kemrin_take(&a, &sc));
+        EXPECT_EQ(sc.a, nullptr);
+        EXPECT_EQ(sc.piv, nullptr);
+        kemrin_free(&sc);
+    }
+
+    // rc1 = 0 with blocks of 2^16 rows: y is rhs and every block reports 1,
+    // from a copy alone.
+    const size_t r = 65536;
+    vec rhs(3 * r), y(3 * r, -1.0);
+    for (size_t k = 0; k < rhs.size(); ++k)
+        rhs[k] = (double)k - 7.5;
+    double info[3] = {-1, -1, -1};
+    const kemrin_args a = {dummy, dummy, rhs.data(), r, 0, 3, 1, y.data(),
+                           info};
+    kemrin_scratch sc;
+    sx_blas_reset();
+    ASSERT_TRUE(kemrin_take(&a, &sc));
+    kemrin_run(&a, &sc);
+    kemrin_free(&sc);
+    EXPECT_EQ(y, rhs);
+    EXPECT_EQ(std::vector<double>(info, info + 3), std::vector<double>(3, 1.0));
+    EXPECT_EQ(sx_blas_count("dcopy"), 1);
+    EXPECT_EQ(blas_calls(), 1);
+}
+
+// Which extents fit, with the 64-bit BLAS integer of the MATLAB builds and
+// with a 32-bit one: there the copy of rhs (rx1*q1*q2), and where blocks are
+// solved the block matrix (rx1*rx1) and rc1, must be at most 2^31 - 1,
+// checked up to that value and one past it without any array of that size.
 TEST(kemrin, fits)
 {
     const size_t w = ((size_t)1 << 32) + 1;
+    const size_t b = INT32_MAX, b1 = b + 1;
+    const uint64_t i64 = INT64_MAX, i32 = INT32_MAX;
     const struct {
         kshape s;
+        uint64_t most;
         bool fits;
     } cases[] = {
-        {{3, 2, 4, 5, ""}, true},
-        {{1, 1, w, w, "rx1*q1*q2 wraps"}, false},
+        {{3, 2, 4, 5, ""}, i64, true},
+        {{1, 1, w, w, "rx1*q1*q2 wraps"}, i64, false},
         {{(size_t)1 << 20, 1, (size_t)1 << 20, (size_t)1 << 30, "elements"},
+         i64,
          false},
-        {{(size_t)1 << 20, 1, (size_t)1 << 45, 0, "rows rx1*q1"}, false},
-        {{w, 1, 0, 0, "rx1*rx1 wraps"}, false},
-        {{(size_t)1 << 31, 1, 1, 1, "rx1*rx1 too large"}, false},
-        {{0, 1, (size_t)1 << 62, (size_t)1 << 62, "rx1 = 0"}, true},
-        {{(size_t)1 << 25, 1, 0, (size_t)1 << 62, "q1 = 0"}, true},
-        {{(size_t)1 << 23, 1, 0, 3, "fits, but cannot be allocated"}, true},
+        {{(size_t)1 << 20, 1, (size_t)1 << 45, 0, "rows rx1*q1"}, i64, false},
+        {{w, 1, 0, 0, "rx1*rx1 wraps"}, i64, false},
+        {{(size_t)1 << 31, 1, 1, 1, "rx1*rx1 too large"}, i64, false},
+        {{0, 1, (size_t)1 << 62, (size_t)1 << 62, "rx1 = 0"}, i64, true},
+        {{(size_t)1 << 25, 1, 0, (size_t)1 << 62, "q1 = 0"}, i64, true},
+        {{(size_t)1 << 23, 1, 0, 3, "fits, but cannot be allocated"}, i64,
+         true},
+        // 32 bits: the copy of rhs.
+        {{1, 1, b, 1, "rx1*q1*q2 = 2^31 - 1"}, i32, true},
+        {{1, 1, b1, 1, "rx1*q1*q2 = 2^31"}, i32, false},
+        {{1, 0, b1, 1, "... with no solve too"}, i32, false},
+        {{1, 1, b1, 1, "rx1*q1*q2 = 2^31, 64 bits"}, i64, true},
+        {{65536, 1, 32768, 1, "rx1*q1*q2 = 2^31, as a product"}, i32, false},
+        // rc1 and the block matrix, where a block is solved.
+        {{1, b, 1, 1, "rc1 = 2^31 - 1"}, i32, true},
+        {{1, b1, 1, 1, "rc1 = 2^31"}, i32, false},
+        {{1, b1, 1, 1, "rc1 = 2^31, 64 bits"}, i64, true},
+        {{46340, 1, 1, 1, "rx1*rx1 below"}, i32, true},
+        {{46341, 1, 1, 1, "rx1*rx1 past"}, i32, false},
+        {{46341, 1, 1, 1, "rx1*rx1 past, 64 bits"}, i64, true},
+        // Nothing solved: the block matrix is never formed.
+        {{65536, 0, 3, 1, "rc1 = 0"}, i32, true},
+        {{(size_t)1 << 29, 0, 0, 1, "no blocks"}, i32, true},
+        {{1, b1, 0, 1, "rc1 = 2^31, no blocks"}, i32, true},
+        {{0, b1, b1, b1, "rx1 = 0"}, i32, true},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(kemrin_fits(c.s.rx1, c.s.q1, c.s.q2), c.fits)
-            << ::testing::PrintToString(c.s);
+    for (const auto& c : cases) {
+        const kemrin_args a = {nullptr, nullptr, nullptr, c.s.rx1, c.s.rc1,
+                               c.s.q1,  c.s.q2,  nullptr, nullptr};
+        EXPECT_EQ(kemrin_fits(&a, c.most), c.fits)
+            << ::testing::PrintToString(c.s) << " most " << c.most;
+    }
 }

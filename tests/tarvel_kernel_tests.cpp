@@ -169,7 +169,7 @@ TEST(tarvel, allocation_failure)
         SCOPED_TRACE(::testing::PrintToString(s));
         const tarvel_args a = {dummy, dummy, dummy, s.rx1,  s.rc1,
                                s.n,   s.rc2, s.rx2, nullptr};
-        ASSERT_TRUE(tarvel_fits(&a));
+        ASSERT_TRUE(tarvel_fits(&a, INT64_MAX));
         vec y = guarded(0, 0.0);
         EXPECT_EQ(trun({dummy, dummy, dummy, s.rx1, s.rc1, s.n, s.rc2, s.rx2,
                         y.data()}),
@@ -179,33 +179,68 @@ TEST(tarvel, allocation_failure)
     }
 }
 
+// Which extents fit, with the 64-bit BLAS integer of the MATLAB builds and
+// with a 32-bit one (Octave's usual): with 32 bits every count a call hands
+// over must be at most 2^31 - 1, checked here up to that value and one past
+// it, without any array of that size.
 TEST(tarvel, fits)
 {
     const size_t p = (size_t)1 << 62, w = ((size_t)1 << 32) + 1;
+    const size_t b = INT32_MAX, b1 = b + 1;
+    const uint64_t i64 = INT64_MAX, i32 = INT32_MAX;
     const struct {
         tshape s;
+        uint64_t most;
         bool fits;
     } cases[] = {
-        {{7, 5, 6, 4, 8, ""}, true},
-        {{w, 1, 1, 1, w, "rows rx2*rx2 wrap to a small value"}, false},
-        {{1, 1, 1, 0, w, "... also for an empty output"}, false},
-        {{1, 1, 1, (size_t)1 << 40, (size_t)1 << 20, "elements"}, false},
-        {{(size_t)1 << 40, 1, (size_t)1 << 40, 1, 1, "x store"}, false},
-        {{1, (size_t)1 << 31, 1, (size_t)1 << 31, 1, "C store"}, false},
+        {{7, 5, 6, 4, 8, ""}, i64, true},
+        {{w, 1, 1, 1, w, "rows rx2*rx2 wrap to a small value"}, i64, false},
+        {{1, 1, 1, 0, w, "... also for an empty output"}, i64, false},
+        {{1, 1, 1, (size_t)1 << 40, (size_t)1 << 20, "elements"}, i64, false},
+        {{(size_t)1 << 40, 1, (size_t)1 << 40, 1, 1, "x store"}, i64, false},
+        {{1, (size_t)1 << 31, 1, (size_t)1 << 31, 1, "C store"}, i64, false},
         {{(size_t)1 << 25, (size_t)1 << 20, 1, 1, (size_t)1 << 20, "scratch"},
+         i64,
          false},
         // Zero factors: the result is empty or all zeros and nothing is
         // computed, however large the other extents.
-        {{p, p, 0, 1, 1, "n = 0"}, true},
-        {{0, p, p, 1, 1, "rx1 = 0"}, true},
-        {{p, 0, p, 1, 1, "rc1 = 0"}, true},
-        {{p, p, p, p, 0, "rx2 = 0"}, true},
-        {{(size_t)1 << 56, 1, 1, 1, 1, "fits, but cannot be allocated"}, true},
+        {{p, p, 0, 1, 1, "n = 0"}, i64, true},
+        {{0, p, p, 1, 1, "rx1 = 0"}, i64, true},
+        {{p, 0, p, 1, 1, "rc1 = 0"}, i64, true},
+        {{p, p, p, p, 0, "rx2 = 0"}, i64, true},
+        {{(size_t)1 << 56, 1, 1, 1, 1, "fits, but cannot be allocated"},
+         i64,
+         true},
+        // 32 bits: each extent handed over, up to 2^31 - 1 and past it.
+        {{b, 1, 1, 1, 1, "rx1 = 2^31 - 1"}, i32, true},
+        {{b1, 1, 1, 1, 1, "rx1 = 2^31"}, i32, false},
+        {{b1, 1, 1, 1, 1, "rx1 = 2^31, 64 bits"}, i64, true},
+        {{1, b, 1, 1, 1, "rc1 = 2^31 - 1"}, i32, true},
+        {{1, b1, 1, 1, 1, "rc1 = 2^31"}, i32, false},
+        {{1, 1, 1, b, 1, "rc2 = 2^31 - 1"}, i32, true},
+        {{1, 1, 1, b1, 1, "rc2 = 2^31"}, i32, false},
+        {{1, 1, 1, b1, 1, "rc2 = 2^31, 64 bits"}, i64, true},
+        {{1, 1, b1, 1, 1, "n is only a loop count"}, i32, true},
+        // ... and each product handed over, just below and just past.
+        {{46340, 1, 1, 1, 46340, "rx1*rx2 and rx2*rx2 below"}, i32, true},
+        {{1, 1, 1, 1, 46341, "rx2*rx2 (rx2*rx2*rc2) past"}, i32, false},
+        {{1, 1, 1, 1, 46341, "rx2*rx2 past, 64 bits"}, i64, true},
+        {{65536, 32767, 1, 1, 1, "rx1*rc1 below"}, i32, true},
+        {{65536, 32768, 1, 1, 1, "rx1*rc1 = 2^31"}, i32, false},
+        {{65536, 1, 1, 32768, 1, "rx1*rc2 = 2^31"}, i32, false},
+        {{65536, 1, 1, 1, 32768, "rx1*rx2 = 2^31"}, i32, false},
+        {{1, 1, 1, 65536, 32768, "rx2*rc2 = 2^31"}, i32, false},
+        {{1, 1, 1, 65536, 32767, "rx2*rc2 below, rx2*rx2*rc2 past"}, i32,
+         false},
+        {{1, 1, 1, 2, 32767, "rx2*rx2*rc2 below"}, i32, true},
+        // No work: nothing is handed over, whatever the width.
+        {{b1, b1, 0, b1, 1, "n = 0, 32 bits"}, i32, true},
     };
     for (const auto& c : cases) {
         const tshape& s = c.s;
         const tarvel_args a = {nullptr, nullptr, nullptr, s.rx1,  s.rc1,
                                s.n,     s.rc2,   s.rx2,   nullptr};
-        EXPECT_EQ(tarvel_fits(&a), c.fits) << ::testing::PrintToString(s);
+        EXPECT_EQ(tarvel_fits(&a, c.most), c.fits)
+            << ::testing::PrintToString(s) << " most " << c.most;
     }
 }

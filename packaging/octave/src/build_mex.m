@@ -5,9 +5,11 @@ function build_mex()
 % plug-in and still finds its help text, which it would not if the plug-in
 % sat in the package's architecture-dependent folder.
 %
-% Where make.m finds no static ILP64 OpenBLAS, the package still installs,
-% with the .m code alone, and FALLBACK holds the one line that
-% post_install.m prints. Any other failure stops the install.
+% Where the plug-ins cannot be built (no compiler, no development files of
+% Octave, a link that fails), the package still installs, with the .m code
+% alone, and FALLBACK holds the one line that post_install.m prints: the
+% reason, with the first line of the compiler's complaint. The build's
+% output is shown only when it succeeds.
 here = fileparts(mfilename('fullpath'));
 inst = fullfile(here, '..', 'inst');
 note = fullfile(here, 'FALLBACK');
@@ -18,13 +20,11 @@ end
 % Without it, it would take every .m file here, make.m included.
 write_text(fullfile(here, 'FILES'), sprintf('\n'));
 try
-    make();
+    text = evalc('make();');
+    fprintf('%s', text);
 catch err
-    if ~strcmp(err.identifier, 'make:noblas')
-        rethrow(err);
-    end
     write_text(note, sprintf(['installed without plug-ins, so tarvel and ' ...
-        'kemrin run as .m code (the same results, more slowly): %s\n'], err.message));
+        'kemrin run as .m code (more slowly): %s\n'], err.message));
     return
 end
 built = dir(fullfile(here, 'dist', '*.mex'));
