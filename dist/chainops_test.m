@@ -1,0 +1,665 @@
+function varargout = chainops_test()
+%CHAINOPS_TEST  Check tarvel and kemrin on this host against references of its own.
+%
+%   chainops_test
+%   ok = chainops_test()
+%
+%   Calls tarvel and kemrin as this host resolves them (the compiled
+%   plug-ins, or the .m code where no plug-in for the platform is found)
+%   and compares every result with a reference computed here from the
+%   documented formulas, with plain loops and elementwise arithmetic that
+%   involve neither the functions under test nor the host's BLAS or LAPACK.
+%
+%   It first prints what it tests: the host and its version, the file the
+%   host runs for each function and whether that is a plug-in or the .m
+%   code, and the BLAS and LAPACK the host reports. Then it checks
+%     - a table of shapes: zero extents, trailing extents of 1 left out,
+%       kemrin's rhs in several shapes, XAX1 slices that are not symmetric
+%       (so that the orientation of tarvel's result shows), and sizes large
+%       enough for the BLAS to work in blocks;
+%     - kemrin's exactly singular blocks: they keep their right-hand side,
+%       and info, the step of the first exactly zero pivot, is compared
+%       exactly;
+%     - every refusal a call can reach: the line printed, captured with
+%       evalc, is the documented one exactly, and the call returns no
+%       output;
+%     - that every call leaves its inputs unchanged, and that an accepted
+%       call prints nothing;
+%     - that kemrin's Y is the same, bit for bit, with one output and with
+%       two.
+%   For each failed check it prints one line, starting with "FAIL:", naming
+%   the function, the shapes of the operands and the largest difference
+%   found; its last line is "N passed, M failed". ok is true only when no
+%   check failed. It needs no toolbox and takes a few seconds.
+%
+%   If a check fails, please send us the whole output, from its first line
+%   to its last.
+%
+%   See also TARVEL, KEMRIN.
+
+% Written in the language that MATLAB (R2018a and later) and GNU Octave
+% (7 and later) share. Each case builds its operands with a function of no
+% arguments, so that a fresh copy can be made after the call to show that
+% the call left its inputs as they were.
+started = tic;
+describe();
+t = struct('passed', 0, 'failed', 0);
+t = tarvel_table(t);
+t = tarvel_worked(t);
+t = kemrin_table(t);
+t = kemrin_rhs_shapes(t);
+t = kemrin_singular(t);
+t = extra_inputs(t);
+t = refusals(t);
+fprintf('took %.1f s\n', toc(started));
+fprintf('%d passed, %d failed\n', t.passed, t.failed);
+if nargout > 0
+    varargout{1} = t.failed == 0;
+end
+end
+
+% ---------------------------------------------------------------------------
+% What is being tested.
+
+function describe()
+if exist('OCTAVE_VERSION', 'builtin')
+    host = ['GNU Octave ' OCTAVE_VERSION];
+else
+    host = ['MATLAB ' version];
+end
+fprintf('chainops_test: tarvel and kemrin on %s, %s (%s)\n', host, computer, mexext);
+fprintf('chainops: %s\n', release());
+for fn = {'tarvel', 'kemrin'}
+    fprintf('%s: %s\n', fn{1}, resolved(fn{1}));
+end
+fprintf('BLAS: %s\n', reported('-blas'));
+fprintf('LAPACK: %s\n', reported('-lapack'));
+end
+
+function v = release()
+% The version in the Contents.m beside this file, where there is one.
+v = 'version unknown (no Contents.m beside chainops_test.m)';
+file = fullfile(fileparts(mfilename('fullpath')), 'Contents.m');
+if exist(file, 'file')
+    m = regexp(fileread(file), '% Version (\S+)', 'tokens', 'once');
+    if ~isempty(m)
+        v = ['version ' m{1}];
+    end
+end
+end
+
+function s = resolved(fn)
+% The file the host calls for fn and what kind of code it holds.
+w = which(fn);
+switch exist(fn)
+    case 3
+        s = [w ' (plug-in)'];
+    case 2
+        s = [w ' (.m code: no plug-in for this platform was found beside it)'];
+    case 0
+        s = 'not found on the path';
+    otherwise
+        s = [w ' (neither a plug-in nor .m code)'];
+end
+end
+
+function s = reported(what)
+try
+    s = strtrim(version(what));
+catch
+    s = 'not reported by this host';
+end
+if isempty(s)
+    s = 'not reported by this host';
+end
+end
+
+% ---------------------------------------------------------------------------
+% tarvel.
+
+function t = tarvel_table(t)
+% rx1 rc1 n rc2 rx2; trailing extents of 1 leave the operands with fewer
+% dimensions (a matrix XAX1 for rc1 = 1, a row C for rc1 = rc2 = 1, a
+% matrix x for rx2 = 1), as the host makes them.
+shapes = [1 1 1 1 1      % all scalars
+          2 3 2 2 4
+          3 2 4 2 5
+          5 2 3 4 3
+          6 4 2 2 3
+          3 3 2 3 3
+          4 2 3 3 1      % x a matrix
+          1 3 4 2 5
+          3 2 2 1 7
+          2 5 1 3 7      % one slice
+          2 1 3 2 3      % XAX1 a matrix
+          3 1 4 1 1      % XAX1 and x matrices, C a row, Y 1 x 1
+          7 5 6 4 8
+          24 2 3 2 24    % large enough for the BLAS to work in blocks
+          3 2 0 2 3      % n = 0: zeros
+          3 2 2 0 3      % rc2 = 0: no elements
+          0 2 2 3 2      % rx1 = 0: zeros
+          3 0 2 3 2      % rc1 = 0: zeros
+          3 2 2 3 0      % rx2 = 0: no elements
+          0 0 0 0 0];
+for k = 1:size(shapes, 1)
+    e = shapes(k, :);
+    make = @() tarvel_operands(e, k);
+    t = tarvel_case(t, make, []);
+end
+end
+
+function args = tarvel_operands(e, seed)
+rx1 = e(1); rc1 = e(2); n = e(3); rc2 = e(4); rx2 = e(5);
+args = {fill([rx1 rx1 rc1], seed), fill([rc1 n rc2], seed + 0.25), ...
+        fill([rx1 n rx2], seed + 0.5)};
+end
+
+function t = tarvel_worked(t)
+% A worked example whose result is known exactly: x_1 = [1 1; 0 1] and
+% x_1' * XAX1 * x_1 = [1 3; 4 10]. With XAX1 taken the other way round the
+% result would be [1 4; 3 10].
+make = @() {[1 2; 3 4], 1, reshape([1 0 1 1], 2, 1, 2)};
+t = tarvel_case(t, make, [1; 4; 3; 10]);
+end
+
+function t = tarvel_case(t, make, exact)
+% One call of tarvel on the operands that make() gives, compared with the
+% reference (or with exact, when given, which must be met exactly).
+args = make();
+what = ['tarvel, ' shapes_of({'XAX1', 'C', 'x'}, args)];
+[t, out] = accepted(t, 'tarvel', what, make, 1);
+if isempty(out)
+    return
+end
+[R, S, K] = ref_tarvel(args{:});
+% Each element of Y is a sum of K = n*rx1*rx1*rc1 products of four
+% factors. However the additions are ordered and the products grouped,
+% the computed sum is within gamma(K + 3) * S of the exact one, S being
+% the same sum over the magnitudes of the terms and gamma(m) about
+% m * eps / 2; the reference and the function under test are each that
+% close, so they differ by at most (K + 3) * eps * S. Twice that is
+% allowed, for S itself being rounded. Where every sum is empty the
+% result must be exactly zero.
+tol = 2 * (K + 3) * eps * S;
+if ~isempty(exact)
+    R = exact;
+    tol = zeros(size(R));
+end
+t = compare(t, what, 'Y', out{1}, R, tol);
+end
+
+function [Y, S, K] = ref_tarvel(XAX1, C, x)
+% Y(k, a, c) = sum over i, r, p, s of x(r, i, k) XAX1(r, p, s) C(s, i, c)
+% x(p, i, a), as for each c the sum over the slices i of x_i' A_ic x_i with
+% A_ic = sum over s of C(s, i, c) XAX1(:, :, s); S the same with every
+% factor replaced by its magnitude, K the number of terms in each sum.
+[rx1, ~, rc1] = size(XAX1);
+[~, n, rc2] = size(C);
+rx2 = size(x, 3);
+Y = zeros(rx2, rx2, rc2);
+S = zeros(rx2, rx2, rc2);
+for c = 1:rc2
+    for i = 1:n
+        A = zeros(rx1, rx1);
+        B = zeros(rx1, rx1);
+        for s = 1:rc1
+            A = A + C(s, i, c) * XAX1(:, :, s);
+            B = B + abs(C(s, i, c)) * abs(XAX1(:, :, s));
+        end
+        xi = reshape(x(:, i, :), rx1, rx2);
+        Y(:, :, c) = Y(:, :, c) + tmul(xi, tmul(A.', xi));
+        S(:, :, c) = S(:, :, c) + tmul(abs(xi), tmul(B.', abs(xi)));
+    end
+end
+Y = reshape(Y, rx2 * rx2, rc2);
+S = reshape(S, rx2 * rx2, rc2);
+K = n * rx1 * rx1 * rc1;
+end
+
+function P = tmul(U, V)
+% U' * V as sums of elementwise products: P(k, a) = sum over r of
+% U(r, k) * V(r, a). No BLAS is involved.
+p = size(U, 2);
+q = size(V, 2);
+P = zeros(p, q);
+for a = 1:q
+    P(:, a) = sum(U .* repmat(V(:, a), 1, p), 1).';
+end
+end
+
+% ---------------------------------------------------------------------------
+% kemrin.
+
+function t = kemrin_table(t)
+% rx1 rc1 q1 q2; rhs given as an rx1 x q1 x q2 array.
+shapes = [1 1 1 1        % all scalars
+          2 3 2 2
+          3 2 4 5        % many blocks
+          4 3 2 1
+          5 1 3 1        % XAX1 a matrix
+          3 1 4 1        % XAX1 a matrix, CXC2 a row
+          1 3 5 2        % scalar blocks
+          4 6 1 3
+          6 1 1 1        % one block
+          2 2 6 4        % many 2 x 2 blocks
+          4 2 10 4       % many 4 x 4 blocks
+          12 4 2 3
+          70 2 2 1       % large enough for LAPACK to work in blocks
+          3 2 0 4        % no blocks
+          3 2 4 0        % no blocks
+          0 2 2 3        % blocks of no rows: Y empty, info zeros
+          3 0 2 2        % rc1 = 0: every block zero, Y = rhs, info ones
+          0 0 0 0];
+for k = 1:size(shapes, 1)
+    e = shapes(k, :);
+    make = @() kemrin_operands(e, k, [e(1) e(3) e(4)]);
+    t = kemrin_case(t, make, [], []);
+end
+end
+
+function t = kemrin_rhs_shapes(t)
+% rhs is taken in storage order whatever its shape: a column, an
+% (rx1*q1) x q2 matrix, a row and a q2 x q1 x rx1 array all give the Y of
+% the rx1 x q1 x q2 array, bit for bit.
+e = [3 2 4 5];
+rx1 = e(1); q1 = e(3); q2 = e(4);
+base = attempt('kemrin', kemrin_operands(e, 40, [rx1 q1 q2]), 1);
+forms = {[rx1 * q1 * q2 1], [rx1 * q1 q2], [1 rx1 * q1 * q2], [q2 q1 rx1]};
+for k = 1:numel(forms)
+    make = @() kemrin_operands(e, 40, forms{k});
+    t = kemrin_case(t, make, [], []);
+    args = make();
+    what = ['kemrin, ' shapes_of({'XAX1', 'CXC2', 'rhs'}, args)];
+    out = attempt('kemrin', args, 1);
+    t = record(t, same_bits(out{1}, base{1}), what, ...
+               'Y is not that of the same rhs as an rx1 x q1 x q2 array');
+end
+end
+
+function args = kemrin_operands(e, seed, rhs_shape)
+% Blocks that are well conditioned and need row interchanges: every slice
+% of XAX1 is (rx1 + 1) * I plus values below 1/2 in magnitude, with its
+% rows turned by one place, and the weights in CXC2 lie between 1 and 2.
+rx1 = e(1); rc1 = e(2); q1 = e(3); q2 = e(4);
+X = fill([rx1 rx1 rc1], seed) / 2;
+turn = [2:rx1, 1];
+turn = turn(1:rx1);
+for s = 1:rc1
+    X(:, :, s) = X(turn, :, s) + (rx1 + 1) * eye(rx1);
+end
+W = 1 + fill([rc1 q1 q2], seed + 0.5) .^ 2;
+rhs = reshape(fill([rx1 q1 q2], seed + 0.75), [rhs_shape 1]);
+args = {X, W, rhs};
+end
+
+function t = kemrin_singular(t)
+% Blocks built to meet an exactly zero pivot at a known step, with small
+% integers and pivots that are powers of two, so that every value of the
+% elimination is exact in any order of operations and any LU with row
+% interchanges (the first entry of largest magnitude as the pivot) stops
+% at the same step. Each case: operands and the info expected.
+S1 = [2 1 0 0; 4 2 0 0; 0 0 1 0; 0 0 0 1];   % zero pivot at step 2
+S2 = [0 1 0 0; 1 0 0 0; 0 0 2 0; 0 0 0 4];   % regular, needs interchanges
+S3 = [0 1 2 0; 0 3 4 0; 0 5 6 0; 0 0 0 1];   % zero first column: step 1
+S4 = [1 0 0 0; 0 1 0 0; 1 1 0 0; 0 0 0 0];   % step 3
+S5 = [1 0 0 0; 0 1 0 0; 0 0 1 0; 1 1 1 0];   % only the last pivot: step 4
+I5 = eye(5);
+W = [I5, zeros(5, 1), I5(:, 1) + I5(:, 2), 2 * I5(:, 2)];
+cases = {
+    % The example of the help text: block 1 is the zero matrix.
+    @() {[2 0; 0 1], [0 1], [5; 6; 7; 8]}, [1; 0], [5; 6; 3.5; 8]
+    @() {[1 2; 2 4], 1, [5; 6]}, 2, [5; 6]
+    @() {[0 1; 1 0], 1, [5; 6]}, 0, [6; 5]
+    % Scalar blocks: 2, then 0, then 3 * 2 - 2 * 3 = 0.
+    @() {reshape([2 3], 1, 1, 2), [1 0 3; 0 0 -2], [4 5 6]}, [0; 1; 1], [2; 5; 6]
+    % Eight 4 x 4 blocks, in a 4 x 2 layout: S1 to S5, the zero matrix,
+    % S1 + S2 (regular) and 2 * S2.
+    @() {cat(3, S1, S2, S3, S4, S5), reshape(W, 5, 4, 2), ...
+         reshape(cos(1:32), 4, 4, 2)}, [2 4; 0 1; 1 0; 3 0], []};
+for k = 1:size(cases, 1)
+    t = kemrin_case(t, cases{k, 1}, cases{k, 2}, cases{k, 3});
+end
+end
+
+function t = kemrin_case(t, make, info_exact, y_exact)
+% One call of kemrin with one output and one with two on the operands that
+% make() gives. info must be that of the reference elimination (or
+% info_exact, when given) exactly; a block left unsolved must hold its rhs
+% bit for bit, a solved one be close to the reference solution (or equal
+% y_exact, when given); Y must be the same bits with one output and two.
+args = make();
+what = ['kemrin, ' shapes_of({'XAX1', 'CXC2', 'rhs'}, args)];
+[t, one] = accepted(t, 'kemrin', what, make, 1);
+[t, two] = accepted(t, 'kemrin', what, make, 2);
+if isempty(one) || isempty(two)
+    return
+end
+[R, info, tol] = ref_kemrin(args{:});
+if ~isempty(info_exact)
+    info = info_exact;
+end
+if ~isempty(y_exact)
+    R = y_exact;
+    tol = zeros(size(R));
+end
+t = compare(t, what, 'Y', one{1}, R, tol);
+t = record(t, same_bits(one{1}, two{1}), what, ...
+           'Y is not the same bits with one output and with two');
+got = two{2};
+if ~isequal(size(got), size(info))
+    t = record(t, false, what, sprintf('info is %s, not %s', dims(got), dims(info)));
+    return
+end
+bad = find(got ~= info);
+if isempty(bad)
+    t = record(t, true);
+else
+    t = record(t, false, what, sprintf(['info differs in %d of %d blocks, ' ...
+        'first in block %d: %s, expected %d'], numel(bad), numel(info), ...
+        bad(1), num2str(got(bad(1))), info(bad(1))));
+end
+end
+
+function [Y, info, tol] = ref_kemrin(XAX1, CXC2, rhs)
+% For each block j: A_j = sum over s of CXC2(s, j) XAX1(:, :, s), solved by
+% Gaussian elimination with partial pivoting; a block that meets an exactly
+% zero pivot keeps its rhs. tol holds, for each element of Y, the allowed
+% difference from a solution computed another way.
+rx1 = size(XAX1, 1);
+rc1 = size(XAX1, 3);
+q1 = size(CXC2, 2);
+q2 = size(CXC2, 3);
+R = reshape(rhs, rx1, q1 * q2);
+Y = R;
+tol = zeros(rx1, q1 * q2);
+info = zeros(q1, q2);
+for j = 1:q1 * q2
+    A = zeros(rx1, rx1);
+    for s = 1:rc1
+        A = A + CXC2(s, j) * XAX1(:, :, s);
+    end
+    [y, info(j), Ainv] = eliminate(A, R(:, j));
+    if info(j) == 0 && rx1 > 0
+        Y(:, j) = y;
+        % Both solutions come from an LU with row interchanges of a matrix
+        % assembled with rc1 products and sums: each is the exact solution
+        % of a system within about (3 * rx1 + rc1) * eps of this one
+        % (relative, for the small growth of these blocks), so within that
+        % times the condition number kappa of the exact solution. Four
+        % times that is allowed.
+        kappa = max(sum(abs(A), 2)) * max(sum(abs(Ainv), 2));
+        tol(:, j) = 4 * (3 * rx1 + rc1) * eps * kappa * max(abs(y));
+    end
+end
+Y = reshape(Y, rx1 * q1, q2);
+tol = reshape(tol, rx1 * q1, q2);
+end
+
+function [y, info, Ainv] = eliminate(A, b)
+% Solves A y = b and forms the inverse of A by Gaussian elimination with
+% partial pivoting on [A b I]: the pivot is the first entry of largest
+% magnitude in its column. info is the step of the first exactly zero
+% pivot (0 when there is none); such a column has nothing to eliminate, and
+% the elimination goes on with the next one, as LAPACK's does.
+n = size(A, 1);
+M = [A, b, eye(n)];
+info = 0;
+for k = 1:n
+    [~, p] = max(abs(M(k:n, k)));
+    p = p + k - 1;
+    if M(p, k) == 0
+        if info == 0
+            info = k;
+        end
+        continue
+    end
+    M([k p], :) = M([p k], :);
+    for i = k + 1:n
+        l = M(i, k) / M(k, k);
+        M(i, k:end) = M(i, k:end) - l * M(k, k:end);
+    end
+end
+y = [];
+Ainv = [];
+if info ~= 0
+    return
+end
+% Back substitution, all right-hand sides at once.
+X = M(:, n + 1:end);
+for k = n:-1:1
+    for i = k + 1:n
+        X(k, :) = X(k, :) - M(k, i) * X(i, :);
+    end
+    X(k, :) = X(k, :) / M(k, k);
+end
+y = X(:, 1);
+Ainv = X(:, 2:end);
+end
+
+% ---------------------------------------------------------------------------
+% Both.
+
+function t = extra_inputs(t)
+% Inputs past the third are ignored: the result is the same bits.
+calls = {'tarvel', @() tarvel_operands([2 3 2 2 4], 50)
+         'kemrin', @() kemrin_operands([3 2 4 5], 51, [3 4 5])};
+for k = 1:size(calls, 1)
+    fn = calls{k, 1};
+    make = calls{k, 2};
+    base = attempt(fn, make(), 1);
+    more = @() [make(), {'a fourth input', 5}];
+    what = sprintf('%s, five inputs', fn);
+    [t, out] = accepted(t, fn, what, more, 1);
+    if ~isempty(out)
+        t = record(t, same_bits(out{1}, base{1}), what, ...
+                   'Y is not that of the first three inputs alone');
+    end
+end
+end
+
+function t = refusals(t)
+% Every refusal a call can reach, each with the one line it prints: a
+% valid call (tarvel: XAX1 2x2x3, C 3x4x2, x 2x4x5; kemrin: XAX1 2x2x3,
+% CXC2 3x3x2, rhs 2x3x2) with one thing changed. The operand after a
+% refused one is replaced by one that is wrong too, where that tells
+% whether it was looked at.
+T = 'Specify at least XAX1,C,x';
+K = 'Specify at least XAX1,CXC2, rhs';
+sq = 'XAX1 is not square!';
+rc = 'rc1 in XAX1 and C are not consistent!';
+nd = 'is not a real full double array!';
+d4 = 'has more than three dimensions!';
+tv = @(X, C, x) {X, C, x};
+X = fill([2 2 3], 1);
+C = fill([3 4 2], 2);
+x = fill([2 4 5], 3);
+Xk = X + 3;
+W = fill([3 3 2], 4);
+r = fill([2 3 2], 5);
+c = {
+    'tarvel', 'no inputs', @() {}, T
+    'tarvel', 'one input', @() {X}, T
+    'tarvel', 'two inputs', @() {X, C}, T
+    'tarvel', 'XAX1 3x4x2', @() tv(fill([3 4 2], 1), fill([4 4 2], 2), x), sq
+    'tarvel', 'XAX1 2x3', @() tv(fill([2 3], 1), C, x), sq
+    'tarvel', 'XAX1 2x2x4', @() tv(fill([2 2 4], 1), C, fill([3 4 5], 3)), rc
+    'tarvel', 'XAX1 2x2', @() tv(fill([2 2], 1), C, x), rc
+    'tarvel', 'C 2x4x2', @() tv(X, fill([2 4 2], 2), fill([3 3 5], 3)), rc
+    'tarvel', 'x 3x4x5', @() tv(X, C, fill([3 4 5], 3)), 'rx1 in XAX1 and x are not consistent!'
+    'tarvel', 'x 3x3x5', @() tv(X, C, fill([3 3 5], 3)), 'rx1 in XAX1 and x are not consistent!'
+    'tarvel', 'x 2x3x5', @() tv(X, C, fill([2 3 5], 3)), 'n in C and x are not consistent!'
+    'tarvel', 'C 3x0x2', @() tv(X, zeros(3, 0, 2), x), 'n in C and x are not consistent!'
+    'tarvel', 'XAX1 single', @() tv(single(X), C, x), ['XAX1 ' nd]
+    'tarvel', 'XAX1 single 3x4', @() tv(single(fill([3 4], 1)), C, x), ['XAX1 ' nd]
+    'tarvel', 'XAX1 complex', @() tv(complex(X, 1), C, x), ['XAX1 ' nd]
+    'tarvel', 'XAX1 cell', @() tv(num2cell(X), C, x), ['XAX1 ' nd]
+    'tarvel', 'C int32', @() tv(X, int32(C), single(x)), ['C ' nd]
+    'tarvel', 'C sparse', @() tv(X, sparse(C(:, :)), x), ['C ' nd]
+    'tarvel', 'C struct', @() tv(X, struct('a', 1), x), ['C ' nd]
+    'tarvel', 'x logical', @() tv(X, C, x > 0), ['x ' nd]
+    'tarvel', 'x char', @() tv(X, C, char(65 + zeros(2, 4, 5))), ['x ' nd]
+    'tarvel', 'x uint8', @() tv(X, C, uint8(x)), ['x ' nd]
+    'tarvel', 'XAX1 2x2x3x2', @() tv(cat(4, X, X), C, x), ['XAX1 ' d4]
+    'tarvel', 'C 3x4x2x2', @() tv(X, cat(4, C, C), x), ['C ' d4]
+    'tarvel', 'x 2x4x5x1x3', @() tv(X, C, ones(2, 4, 5, 1, 3)), ['x ' d4]
+    'tarvel', 'x 1x0x2^33', @() tv(1, zeros(1, 0), zeros(1, 0, 2^33)), 'XAX1, C and x are too large!'
+    'kemrin', 'no inputs', @() {}, K
+    'kemrin', 'one input', @() {Xk}, K
+    'kemrin', 'two inputs', @() {Xk, W}, K
+    'kemrin', 'XAX1 3x4x2', @() tv(fill([3 4 2], 1), fill([4 3 2], 2), r), sq
+    'kemrin', 'XAX1 2x3', @() tv(fill([2 3], 1), W, r), sq
+    'kemrin', 'XAX1 2x2x2', @() tv(fill([2 2 2], 1), W, fill(7, 5)), rc
+    'kemrin', 'XAX1 2x2', @() tv(fill([2 2], 1), W, r), rc
+    'kemrin', 'CXC2 2x3x3', @() tv(Xk, fill([2 3 3], 2), r), rc
+    'kemrin', 'CXC2 18x1', @() tv(Xk, fill([18 1], 2), r), rc
+    'kemrin', 'rhs 11x1', @() tv(Xk, W, fill([11 1], 5)), 'RHS size is not consistent!'
+    'kemrin', 'rhs 13x1', @() tv(Xk, W, fill([13 1], 5)), 'RHS size is not consistent!'
+    'kemrin', 'rhs 2x3', @() tv(Xk, W, fill([2 3], 5)), 'RHS size is not consistent!'
+    'kemrin', 'rhs 0x1', @() tv(Xk, W, zeros(0, 1)), 'RHS size is not consistent!'
+    'kemrin', 'XAX1 single', @() tv(single(Xk), W, r), ['XAX1 ' nd]
+    'kemrin', 'XAX1 cell', @() tv(num2cell(Xk), W, r), ['XAX1 ' nd]
+    'kemrin', 'CXC2 logical', @() tv(Xk, W > 0, int8(r)), ['CXC2 ' nd]
+    'kemrin', 'CXC2 sparse', @() tv(Xk, sparse(W(:, :)), r), ['CXC2 ' nd]
+    'kemrin', 'CXC2 struct', @() tv(Xk, struct('a', 1), r), ['CXC2 ' nd]
+    'kemrin', 'CXC2 complex', @() tv(Xk, complex(W, 0), r), ['CXC2 ' nd]
+    'kemrin', 'rhs int32', @() tv(Xk, W, int32(r)), ['rhs ' nd]
+    'kemrin', 'rhs complex', @() tv(Xk, W, complex(r, 1)), ['rhs ' nd]
+    'kemrin', 'rhs char', @() tv(Xk, W, char(65 + zeros(2, 3, 2))), ['rhs ' nd]
+    'kemrin', 'XAX1 2x2x3x2', @() tv(cat(4, Xk, Xk), W, r), ['XAX1 ' d4]
+    'kemrin', 'CXC2 3x3x1x2', @() tv(Xk, reshape(W, 3, 3, 1, 2), r), ['CXC2 ' d4]
+    'kemrin', 'rhs 2x3x1x2', @() tv(Xk, W, reshape(r, 2, 3, 1, 2)), ['rhs ' d4]
+    'kemrin', 'XAX1 2^31x2^31x0', @() tv(zeros(2^31, 2^31, 0), zeros(0, 0), zeros(0, 1)), ...
+        'XAX1, CXC2 and rhs are too large!'};
+for k = 1:size(c, 1)
+    [fn, label, make, msg] = c{k, :};
+    t = refused(t, fn, label, make, msg, 1);
+    if strcmp(fn, 'kemrin')
+        t = refused(t, fn, label, make, msg, 2);
+    end
+end
+% With two outputs kemrin also needs q1*q2 as a count.
+t = refused(t, 'kemrin', 'CXC2 0x2^31x2^31', ...
+            @() tv(zeros(0, 0, 0), zeros(0, 2^31, 2^31), zeros(0, 1)), ...
+            'XAX1, CXC2 and rhs are too large!', 2);
+end
+
+function t = refused(t, fn, label, make, msg, nout)
+% A call that must print msg and a newline, and give no output.
+what = sprintf('%s refusing %s, %d output(s)', fn, label, nout);
+try
+    args = make();
+catch
+    % Operands of huge extents that this host cannot make.
+    fprintf('note: %s skipped: this host cannot make the operands\n', what);
+    return
+end
+[~, got, txt] = attempt(fn, args, nout);
+t = record(t, strcmp(txt, sprintf('%s\n', msg)), what, ...
+           sprintf('printed "%s", not "%s"', escape(txt), msg));
+t = record(t, ~got, what, 'gave an output');
+t = record(t, isequal(args, make()), what, 'changed its inputs');
+end
+
+% ---------------------------------------------------------------------------
+% Helpers.
+
+function [t, out] = accepted(t, fn, what, make, nout)
+% A call that must print nothing, give its nout outputs and leave its
+% inputs unchanged. out is {} when it gave none.
+args = make();
+[out, got, txt, err] = attempt(fn, args, nout);
+if ~got
+    t = record(t, false, what, sprintf('%d output(s) asked for: gave none (%s), printed "%s"', ...
+                                       nout, err, escape(txt)));
+    out = {};
+    return
+end
+out = out(1:nout);
+t = record(t, isempty(txt), what, sprintf('printed "%s"', escape(txt)));
+t = record(t, isequal(args, make()), what, 'changed its inputs');
+end
+
+function [out, got, txt, err] = attempt(fn, args, nout)
+% Calls fn(args{:}) as Y = fn(...) (nout = 1) or [Y, info] = fn(...)
+% (nout = 2). txt is what the call printed, got whether it gave its
+% outputs, err the host's error when it did not.
+y1 = [];
+y2 = [];
+got = false;
+err = '';
+if nout == 1
+    txt = evalc('try, y1 = feval(fn, args{:}); got = true; catch, err = lasterr(); end');
+else
+    txt = evalc('try, [y1, y2] = feval(fn, args{:}); got = true; catch, err = lasterr(); end');
+end
+out = {y1, y2};
+end
+
+function t = compare(t, what, name, got, want, tol)
+% got must be a real full double matrix of want's size, within tol of it
+% element by element.
+if ~isa(got, 'double') || ~isreal(got) || issparse(got)
+    t = record(t, false, what, sprintf('%s is of class %s, not a real full double matrix', ...
+                                       name, class(got)));
+    return
+end
+if ~isequal(size(got), size(want))
+    t = record(t, false, what, sprintf('%s is %s, not %s', name, dims(got), dims(want)));
+    return
+end
+d = abs(got - want);
+bad = find(~(d <= tol));
+if isempty(bad)
+    t = record(t, true);
+    return
+end
+% The element furthest beyond its bound (a NaN first).
+k = bad(find(isnan(d(bad)), 1));
+if isempty(k)
+    [~, i] = max(d(bad) - tol(bad));
+    k = bad(i);
+end
+t = record(t, false, what, sprintf(['%s differs from the reference in %d of %d ' ...
+    'elements; largest difference %.3g, at element %d (allowed %.3g)'], ...
+    name, numel(bad), numel(want), d(k), k, tol(k)));
+end
+
+function t = record(t, ok, what, why)
+% Counts one check; a failure prints its one line.
+if ok
+    t.passed = t.passed + 1;
+else
+    t.failed = t.failed + 1;
+    fprintf('FAIL: %s: %s\n', what, why);
+end
+end
+
+function same = same_bits(a, b)
+% a and b are double arrays of one size holding the same bits.
+same = isa(a, 'double') && isa(b, 'double') && isreal(a) && isreal(b) && ...
+       isequal(size(a), size(b)) && ...
+       isequal(typecast(a(:), 'uint64'), typecast(b(:), 'uint64'));
+end
+
+function a = fill(d, seed)
+% An array of extents d with values in [-1, 1] that follow no symmetry.
+a = reshape(sin(seed + 0.7 * (1:prod(d))), [d 1 1]);
+end
+
+function s = shapes_of(names, args)
+parts = cell(1, numel(args));
+for k = 1:numel(args)
+    parts{k} = sprintf('%s %s', names{k}, dims(args{k}));
+end
+s = strjoin(parts, ', ');
+end
+
+function s = dims(a)
+s = sprintf('%dx', size(a));
+s = s(1:end - 1);
+end
+
+function s = escape(txt)
+% Printed text on one line.
+s = strrep(txt, sprintf('\n'), '\n');
+end
