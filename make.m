@@ -4,7 +4,7 @@ function make(outdir, name, varargin)
 %   make               builds both plug-ins into the dist folder beside this
 %                      file, where the help files tarvel.m and kemrin.m are
 %   make(outdir)       builds them into outdir and copies the help files
-%                      and Contents.m there
+%                      with Contents.m and chainops_test.m there
 %   make(outdir, name, src, ...)
 %                      builds the one plug-in name from the given sources
 %                      (paths relative to this folder) with the same recipe;
@@ -49,13 +49,15 @@ for k = 1:size(plugins, 1)
     build(root, outdir, plugins{k, 1}, plugins{k, 2}, octave);
 end
 
-% The help files, the fallback code for hosts without a plug-in, and the
-% toolbox listing, so that outdir is a folder to put on the path as it is.
+% The help files, the fallback code for hosts without a plug-in, the
+% toolbox listing and the users' check chainops_test, so that outdir is a
+% folder to put on the path as it is.
 if ~strcmp(canonical(outdir), canonical(fullfile(root, 'dist')))
     for k = 1:size(plugins, 1)
         copyfile(fullfile(root, 'dist', [plugins{k, 1} '.m']), outdir);
     end
     copyfile(fullfile(root, 'dist', 'Contents.m'), outdir);
+    copyfile(fullfile(root, 'dist', 'chainops_test.m'), outdir);
     copyfile(fullfile(root, 'dist', 'private'), fullfile(outdir, 'private'));
 end
 end

@@ -144,7 +144,7 @@ shapes = [1 1 1 1 1      % all scalars
 for k = 1:size(shapes, 1)
     e = shapes(k, :);
     make = @() tarvel_operands(e, k);
-    t = tarvel_case(t, make, []);
+    t = tarvel_case(t, make, [], '');
 end
 end
 
@@ -159,14 +159,18 @@ function t = tarvel_worked(t)
 % x_1' * XAX1 * x_1 = [1 3; 4 10]. With XAX1 taken the other way round the
 % result would be [1 4; 3 10].
 make = @() {[1 2; 3 4], 1, reshape([1 0 1 1], 2, 1, 2)};
-t = tarvel_case(t, make, [1; 4; 3; 10]);
+t = tarvel_case(t, make, [1; 4; 3; 10], 'the example of the help text');
 end
 
-function t = tarvel_case(t, make, exact)
+function t = tarvel_case(t, make, exact, note)
 % One call of tarvel on the operands that make() gives, compared with the
-% reference (or with exact, when given, which must be met exactly).
+% reference (or with exact, when given, which must be met exactly); note,
+% when not empty, tells the case apart from others of its shapes.
 args = make();
 what = ['tarvel, ' shapes_of({'XAX1', 'C', 'x'}, args)];
+if ~isempty(note)
+    what = [what ' (' note ')'];
+end
 [t, out] = accepted(t, 'tarvel', what, make, 1);
 if isempty(out)
     return
@@ -297,7 +301,9 @@ function t = kemrin_singular(t)
 % integers and pivots that are powers of two, so that every value of the
 % elimination is exact in any order of operations and any LU with row
 % interchanges (the first entry of largest magnitude as the pivot) stops
-% at the same step. Each case: operands and the info expected.
+% at the same step. Each case: its operands, the info expected, Y when it
+% is exact, and what the case is. The last one holds eight 4 x 4 blocks in
+% a 4 x 2 layout: S1 to S5, the zero matrix, S1 + S2 and 2 * S2.
 S1 = [2 1 0 0; 4 2 0 0; 0 0 1 0; 0 0 0 1];   % zero pivot at step 2
 S2 = [0 1 0 0; 1 0 0 0; 0 0 2 0; 0 0 0 4];   % regular, needs interchanges
 S3 = [0 1 2 0; 0 3 4 0; 0 5 6 0; 0 0 0 1];   % zero first column: step 1
@@ -306,29 +312,32 @@ S5 = [1 0 0 0; 0 1 0 0; 0 0 1 0; 1 1 1 0];   % only the last pivot: step 4
 I5 = eye(5);
 W = [I5, zeros(5, 1), I5(:, 1) + I5(:, 2), 2 * I5(:, 2)];
 cases = {
-    % The example of the help text: block 1 is the zero matrix.
-    @() {[2 0; 0 1], [0 1], [5; 6; 7; 8]}, [1; 0], [5; 6; 3.5; 8]
-    @() {[1 2; 2 4], 1, [5; 6]}, 2, [5; 6]
-    @() {[0 1; 1 0], 1, [5; 6]}, 0, [6; 5]
-    % Scalar blocks: 2, then 0, then 3 * 2 - 2 * 3 = 0.
-    @() {reshape([2 3], 1, 1, 2), [1 0 3; 0 0 -2], [4 5 6]}, [0; 1; 1], [2; 5; 6]
-    % Eight 4 x 4 blocks, in a 4 x 2 layout: S1 to S5, the zero matrix,
-    % S1 + S2 (regular) and 2 * S2.
+    @() {[2 0; 0 1], [0 1], [5; 6; 7; 8]}, [1; 0], [5; 6; 3.5; 8], ...
+        'the example of the help text: block 1 is the zero matrix'
+    @() {[1 2; 2 4], 1, [5; 6]}, 2, [5; 6], '[1 2; 2 4]'
+    @() {[0 1; 1 0], 1, [5; 6]}, 0, [6; 5], '[0 1; 1 0]'
+    @() {reshape([2 3], 1, 1, 2), [1 0 3; 0 0 -2], [4 5 6]}, [0; 1; 1], [2; 5; 6], ...
+        'scalar blocks 2, 0 and 3 * 2 - 2 * 3'
     @() {cat(3, S1, S2, S3, S4, S5), reshape(W, 5, 4, 2), ...
-         reshape(cos(1:32), 4, 4, 2)}, [2 4; 0 1; 1 0; 3 0], []};
+         reshape(cos(1:32), 4, 4, 2)}, [2 4; 0 1; 1 0; 3 0], [], ...
+        'singular at steps 2, 1, 3 and 4, the zero matrix, and regular blocks'};
 for k = 1:size(cases, 1)
-    t = kemrin_case(t, cases{k, 1}, cases{k, 2}, cases{k, 3});
+    t = kemrin_case(t, cases{k, :});
 end
 end
 
-function t = kemrin_case(t, make, info_exact, y_exact)
+function t = kemrin_case(t, make, info_exact, y_exact, note)
 % One call of kemrin with one output and one with two on the operands that
 % make() gives. info must be that of the reference elimination (or
 % info_exact, when given) exactly; a block left unsolved must hold its rhs
 % bit for bit, a solved one be close to the reference solution (or equal
 % y_exact, when given); Y must be the same bits with one output and two.
+% note, when given, tells the case apart from others of its shapes.
 args = make();
 what = ['kemrin, ' shapes_of({'XAX1', 'CXC2', 'rhs'}, args)];
+if nargin > 4
+    what = [what ' (' note ')'];
+end
 [t, one] = accepted(t, 'kemrin', what, make, 1);
 [t, two] = accepted(t, 'kemrin', what, make, 2);
 if isempty(one) || isempty(two)
@@ -547,7 +556,7 @@ function t = refused(t, fn, label, make, msg, nout)
 % A call that must print msg and a newline, and give no output.
 what = sprintf('%s refusing %s, %d output(s)', fn, label, nout);
 try
-    args = make();
+    args = fresh(make());
 catch
     % Operands of huge extents that this host cannot make.
     fprintf('note: %s skipped: this host cannot make the operands\n', what);
@@ -557,7 +566,7 @@ end
 t = record(t, strcmp(txt, sprintf('%s\n', msg)), what, ...
            sprintf('printed "%s", not "%s"', escape(txt), msg));
 t = record(t, ~got, what, 'gave an output');
-t = record(t, isequal(args, make()), what, 'changed its inputs');
+t = record(t, isequal(args, fresh(make())), what, 'changed its inputs');
 end
 
 % ---------------------------------------------------------------------------
@@ -566,7 +575,7 @@ end
 function [t, out] = accepted(t, fn, what, make, nout)
 % A call that must print nothing, give its nout outputs and leave its
 % inputs unchanged. out is {} when it gave none.
-args = make();
+args = fresh(make());
 [out, got, txt, err] = attempt(fn, args, nout);
 if ~got
     t = record(t, false, what, sprintf('%d output(s) asked for: gave none (%s), printed "%s"', ...
@@ -576,7 +585,7 @@ if ~got
 end
 out = out(1:nout);
 t = record(t, isempty(txt), what, sprintf('printed "%s"', escape(txt)));
-t = record(t, isequal(args, make()), what, 'changed its inputs');
+t = record(t, isequal(args, fresh(make())), what, 'changed its inputs');
 end
 
 function [out, got, txt, err] = attempt(fn, args, nout)
@@ -631,6 +640,18 @@ if ok
 else
     t.failed = t.failed + 1;
     fprintf('FAIL: %s: %s\n', what, why);
+end
+end
+
+function c = fresh(c)
+% The operands with every real double array in storage of its own: a
+% literal, or a value an anonymous function holds, may share its storage
+% with every copy made of it, so that a call writing into its input would
+% change the copy it is compared with as well.
+for k = 1:numel(c)
+    if isa(c{k}, 'double') && isreal(c{k}) && ~issparse(c{k})
+        c{k} = c{k} + 0;
+    end
 end
 end
 
