@@ -77,13 +77,19 @@ fprintf('LAPACK: %s\n', reported('-lapack'));
 end
 
 function v = release()
-% The version in the Contents.m beside this file, where there is one.
-v = 'version unknown (no Contents.m beside chainops_test.m)';
+% The version in the Contents.m beside this file, or else that of the
+% installed GNU Octave package.
+v = 'version unknown';
 file = fullfile(fileparts(mfilename('fullpath')), 'Contents.m');
 if exist(file, 'file')
     m = regexp(fileread(file), '% Version (\S+)', 'tokens', 'once');
     if ~isempty(m)
         v = ['version ' m{1}];
+    end
+elseif exist('OCTAVE_VERSION', 'builtin')
+    p = ver('chainops');
+    if numel(p) == 1
+        v = ['version ' p.Version ' (Octave package)'];
     end
 end
 end

@@ -3,8 +3,9 @@
 # of this checkout and writes into OUT
 #   chainops-VERSION-matlab.zip  the MATLAB toolbox folder: the Linux and
 #                                Windows plug-ins (stripped), the help files
-#                                with their fallback code, Contents.m,
-#                                README.md, NEWS.md, LICENSE
+#                                with their fallback code, the users' check
+#                                chainops_test.m, Contents.m, README.md,
+#                                NEWS.md, LICENSE
 #   chainops-VERSION.tar.gz      the GNU Octave package (pkg install)
 #   SHA256SUMS                   of the two
 # WORK holds the copied tree, its builds and a Wine prefix; they are kept
@@ -88,7 +89,8 @@ for n in $names; do
   x86_64-w64-mingw32-strip --strip-unneeded -o "$top/$n.mexw64" "$win/dist/$n.mexw64"
   cp "$tree/dist/$n.m" "$top/"
 done
-cp -r "$tree/dist/private" "$tree/dist/Contents.m" "$tree/LICENSE" "$tree/NEWS.md" "$top/"
+cp -r "$tree/dist/private" "$tree/dist/Contents.m" "$tree/dist/chainops_test.m" \
+  "$tree/LICENSE" "$tree/NEWS.md" "$top/"
 sed "s/@VERSION@/$version/g" "$tree/packaging/zip/README.md.in" > "$top/README.md"
 
 say "checking the stripped plug-ins"
@@ -123,11 +125,14 @@ sed -e "s/@VERSION@/$version/g" -e "s/@DATE@/$date/g" \
 title=$(sed -n 's/^Title: //p' "$pk/DESCRIPTION")
 { echo "chainops >> $title"
   echo "Chained three-way arrays"
-  for n in $names; do echo " $n"; done; } > "$pk/INDEX"
+  for n in $names; do echo " $n"; done
+  echo "Checking the installation"
+  echo " chainops_test"; } > "$pk/INDEX"
 cp "$tree/LICENSE" "$pk/COPYING"
 cp "$tree/NEWS.md" "$pk/NEWS"
 cp "$tree/packaging/octave/post_install.m" "$pk/"
 for n in $names; do cp "$tree/dist/$n.m" "$pk/inst/"; done
+cp "$tree/dist/chainops_test.m" "$pk/inst/"
 cp -r "$tree/dist/private" "$pk/inst/"
 cp -r "$tree/make.m" "$tree/common" "$tree/kernels" "$tree/mex" \
   "$tree/packaging/octave/src/Makefile" "$tree/packaging/octave/src/build_mex.m" "$pk/src/"

@@ -4,15 +4,17 @@
 # it, against the tracked files of this checkout:
 #   - SHA256SUMS holds the two archives and their sums are right;
 #   - the zip holds one folder chainops-VERSION with exactly the files it
-#     should, the copied ones unchanged; its plug-ins carry no debugging or
+#     should (chainops_test.m among them), the copied ones unchanged; its
+#     plug-ins carry no debugging or
 #     local symbols, and load and run the case table (the Linux ones through
 #     the stand-in host, giving the table of their unstripped builds; the
 #     Windows ones pass their import and export check);
-#   - in Octave, the zip's .m code passes the test files, its built-in tests
-#     and the README's examples;
+#   - in Octave, the zip's .m code passes the test files, its built-in tests,
+#     chainops_test and the README's examples;
 #   - the Octave package has the layout pkg install reads, installs into a
 #     private prefix, resolves to its plug-ins, passes the test files, its
-#     built-in tests and pkg test, and uninstalls without a trace; installed
+#     built-in tests, pkg test and chainops_test, and uninstalls without a
+#     trace; installed
 #     where no ILP64 archive is found it says so in one line and the .m code
 #     alone passes the same;
 #   - this machine's own Octave package list is left as it was.
@@ -55,7 +57,7 @@ check "SHA256SUMS matches the archives" sh -c "cd '$out' && sha256sum --strict -
 # The zip.
 want=$(
   echo "$name/"
-  for f in Contents.m LICENSE NEWS.md README.md; do echo "$name/$f"; done
+  for f in Contents.m LICENSE NEWS.md README.md chainops_test.m; do echo "$name/$f"; done
   for n in $names; do echo "$name/$n.m"; echo "$name/$n.mexa64"; echo "$name/$n.mexw64"; done
   echo "$name/private/"
   for f in $private; do echo "$name/private/$f"; done)
@@ -71,7 +73,7 @@ e=0
 for f in LICENSE NEWS.md; do
   same "$root/$f" "$z/$f" || { bad "$f in the zip differs"; e=1; }
 done
-for f in Contents.m $(for n in $names; do echo "$n.m"; done) $(for f in $private; do echo "private/$f"; done); do
+for f in Contents.m chainops_test.m $(for n in $names; do echo "$n.m"; done) $(for f in $private; do echo "private/$f"; done); do
   same "$root/dist/$f" "$z/$f" || { bad "$f in the zip differs from dist/$f"; e=1; }
 done
 [ $e = 0 ] && ok "the zip's copied files are those of the checkout"
@@ -103,15 +105,15 @@ check "DESCRIPTION names chainops $version of $date" \
   sh -c "grep -qx 'Name: chainops' '$p/DESCRIPTION' && grep -qx 'Version: $version' '$p/DESCRIPTION' &&
          grep -qx 'Date: $date' '$p/DESCRIPTION'"
 check "COPYING is LICENSE, NEWS is NEWS.md" sh -c "cmp '$root/LICENSE' '$p/COPYING' && cmp '$root/NEWS.md' '$p/NEWS'"
-check "INDEX lists $(echo $names)" \
-  test "$(sed -n 's/^ \([a-z0-9_]*\)$/\1/p' "$p/INDEX" | tr '\n' ' ')" = "$(echo $names) "
+check "INDEX lists $(echo $names) chainops_test" \
+  test "$(sed -n 's/^ \([a-z0-9_]*\)$/\1/p' "$p/INDEX" | tr '\n' ' ')" = "$(echo $names) chainops_test "
 e=0
-for n in $names; do same "$root/dist/$n.m" "$p/inst/$n.m" || { bad "inst/$n.m differs"; e=1; }; done
+for n in $names chainops_test; do same "$root/dist/$n.m" "$p/inst/$n.m" || { bad "inst/$n.m differs"; e=1; }; done
 for f in $private; do same "$root/dist/private/$f" "$p/inst/private/$f" || { bad "inst/private/$f differs"; e=1; }; done
 for f in make.m $(cd "$root" && git ls-files common kernels mex); do
   same "$root/$f" "$p/src/$f" || { bad "src/$f is missing or differs"; e=1; }
 done
-[ $e = 0 ] && ok "inst/ holds the .m code, src/ make.m and the sources it builds from"
+[ $e = 0 ] && ok "inst/ holds the .m code and chainops_test.m, src/ make.m and the sources it builds from"
 check "src/ has the Makefile pkg install runs" test -f "$p/src/Makefile"
 
 # In Octave. HOME and the XDG folders point into tmp too, so that nothing
@@ -124,7 +126,7 @@ mkdir -p "$tmp/home"
 global_list=$(octave-cli --norc --quiet --eval "disp(pkg('global_list'))" 2> /dev/null)
 before=$(sha256sum "$global_list" 2> /dev/null)
 
-check "Octave: the zip's .m code passes the test files and its built-in tests" \
+check "Octave: the zip's .m code passes the test files, its built-in tests and chainops_test" \
   octave "release_octave('zip', '$z', '$version')"
 # run_examples reads README.md and dist/ of the root it is given.
 mkdir -p "$tmp/readme"
@@ -137,14 +139,14 @@ pk=$tmp/pkg
 check "Octave: pkg install builds the plug-ins" octave "release_octave('install', '$tgz', '$pk', 'mex', '$version')"
 check "Octave: the installed plug-ins keep the BLAS inside and export mexFunction alone" \
   sh "$root/tests/octave/check_mex.sh" "$pk/share/$name"
-check "Octave: pkg load, then the test files, the built-in tests and pkg test" \
+check "Octave: pkg load, then the test files, the built-in tests, pkg test and chainops_test" \
   octave "release_octave('use', '$pk', 'mex', '$version')"
 check "Octave: pkg uninstall" octave "release_octave('uninstall', '$pk')"
 
 OPENBLAS64_SERIAL_STATIC=$tmp/none/libopenblas64.a \
   check "Octave: pkg install without the ILP64 archive installs the .m code alone and says so" \
   octave "release_octave('install', '$tgz', '$pk', 'm', '$version')"
-check "Octave: the .m code alone passes the test files, the built-in tests and pkg test" \
+check "Octave: the .m code alone passes the test files, the built-in tests, pkg test and chainops_test" \
   octave "release_octave('use', '$pk', 'm', '$version')"
 check "Octave: pkg uninstall" octave "release_octave('uninstall', '$pk')"
 

@@ -3,14 +3,16 @@ function release_octave(step, varargin)
 %
 %   release_octave('zip', folder, version)
 %       the unpacked MATLAB folder: its .m code runs (Octave loads no
-%       .mexa64), and passes the test files and its built-in tests
+%       .mexa64), and passes the test files, its built-in tests and its
+%       chainops_test
 %   release_octave('install', tarball, tmp, want, version)
 %       pkg install into tmp alone; want is 'mex' (the plug-ins are built)
 %       or 'm' (no ILP64 archive: the .m code alone, and one line says so)
 %   release_octave('use', tmp, want, version)
 %       pkg load: tarvel and kemrin resolve to the package's plug-ins (or
 %       its .m files), their help texts show, the version is the
-%       release's; the test files, the built-in tests and pkg test pass
+%       release's; the test files, the built-in tests, pkg test and the
+%       package's chainops_test pass
 %   release_octave('uninstall', tmp)
 %       pkg uninstall leaves nothing behind
 %
@@ -44,6 +46,7 @@ c = fileread(fullfile(folder, 'Contents.m'));
 tally('check', ~isempty(strfind(c, ['% Version ' version ' '])), ...
       'Contents.m does not give the version');
 run_tests(folder);
+users_check(folder, '.m');
 end
 
 function install_step(tarball, tmp, want, version)
@@ -67,7 +70,7 @@ end
 d = l{1}.dir;
 tally('check', strncmp(d, tmp, numel(tmp)), sprintf('installed into %s', d));
 have = @(f) exist(fullfile(d, f), 'file') ~= 0;
-for f = {'tarvel.m', 'kemrin.m', 'private/fits.m'}
+for f = {'tarvel.m', 'kemrin.m', 'chainops_test.m', 'private/fits.m'}
     tally('check', have(f{1}), ['not installed: ' f{1}]);
 end
 for f = {'tarvel.mex', 'kemrin.mex'}
@@ -98,6 +101,11 @@ end
 v = ver('chainops');
 tally('check', numel(v) == 1 && strcmp(v.Version, version), 'ver does not give the version');
 blocks = run_tests(d);
+if strcmp(want, 'mex')
+    users_check(d, '.mex');
+else
+    users_check(d, '.m');
+end
 
 % pkg test runs the built-in tests of the installed files; it writes
 % fntests.log into the current folder.
@@ -119,6 +127,29 @@ tally('check', isempty(pkg('list')), 'chainops is still listed');
 if ~isempty(l)
     tally('check', ~exist(l{1}.dir, 'dir'), ['left behind: ' l{1}.dir]);
     tally('check', ~exist(l{1}.archprefix, 'dir'), ['left behind: ' l{1}.archprefix]);
+end
+end
+
+function users_check(folder, ext)
+% chainops_test as a user runs it after installing: the folder's own, it
+% names the folder's files as what the host runs, and passes.
+file = fullfile(folder, 'chainops_test.m');
+tally('check', strcmp(canonicalize_file_name(which('chainops_test')), canonicalize_file_name(file)), ...
+      sprintf('chainops_test is %s, not %s', which('chainops_test'), file));
+ok = [];
+text = evalc('ok = chainops_test();');
+printf('%s', text);
+tally('check', isequal(ok, true), 'chainops_test did not pass');
+lines = strsplit(strtrim(text), "\n");
+tally('check', ~isempty(regexp(lines{end}, '^[1-9]\d* passed, 0 failed$', 'once')), ...
+      ['chainops_test ended with: ' lines{end}]);
+kind = merge(strcmp(ext, '.mex'), 'plug-in', '.m code');
+for fn = {'tarvel', 'kemrin'}
+    m = regexp(text, ['^' fn{1} ': (\S+) \(([^:)]*)'], 'tokens', 'once', 'lineanchors');
+    want = fullfile(folder, [fn{1} ext]);
+    tally('check', numel(m) == 2 && strcmp(canonicalize_file_name(m{1}), ...
+                                           canonicalize_file_name(want)) && strcmp(m{2}, kind), ...
+          sprintf('chainops_test does not name %s as the %s it runs', want, kind));
 end
 end
 
