@@ -11,10 +11,12 @@
 #   - in Octave, the zip's .m code passes the test files, its built-in tests
 #     and the README's examples;
 #   - the Octave package has the layout pkg install reads, installs into a
-#     private prefix, resolves to its plug-ins, passes the test files, its
-#     built-in tests and pkg test, and uninstalls without a trace; installed
-#     where no ILP64 archive is found it says so in one line and the .m code
-#     alone passes the same;
+#     private prefix with the ILP64 OpenBLAS of the native tests made
+#     unreachable, builds plug-ins linked to Octave's own BLAS, resolves to
+#     them, passes the test files, its built-in tests and pkg test on each of
+#     the BLAS libraries Octave can run on here (OpenBLAS, the reference BLAS,
+#     BLIS), and uninstalls without a trace; installed where nothing can be
+#     compiled it says so in one line and the .m code alone passes the same;
 #   - this machine's own Octave package list is left as it was.
 # Prints one line per check; exits 1 if any failed.
 set -uo pipefail
@@ -115,17 +117,36 @@ done
 check "src/ has the Makefile pkg install runs" test -f "$p/src/Makefile"
 
 # In Octave. HOME and the XDG folders point into tmp too, so that nothing
-# of the user's Octave settings is read or written.
+# of the user's Octave settings is read or written. With TEST_BLAS set to
+# reference or blis, Octave runs on that BLAS (LD_LIBRARY_PATH), and the
+# steps check that it did.
+libdir=/usr/lib/$(g++ -print-multiarch)
 octave() {
+  local path=
+  case "${TEST_BLAS:-}" in
+    reference) path=$libdir/blas:$libdir/lapack ;;
+    blis) path=$libdir/blis-serial:$libdir/lapack ;;
+  esac
   HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_DATA_HOME=$tmp/home/.local/share \
-    octave-cli --norc --quiet --no-history --eval "addpath('$here'); $1"
+    LD_LIBRARY_PATH=$path octave-cli --norc --quiet --no-history --eval "addpath('$here'); $1"
 }
+# hidden CMD...: runs CMD where the ILP64 OpenBLAS folders are empty (a
+# private mount namespace with an empty tmpfs over each), so that a build
+# cannot reach them; fails if they can still be read.
+hidden() {
+  unshare -m sh -c 'for d in "$0"/openblas64-*; do [ -d "$d" ] || continue; mount -t tmpfs none "$d" || exit 1; done
+                    for f in "$0"/openblas64-*/* "$0"/libopenblas64*; do [ -e "$f" ] && exit 1; done
+                    exec "$@"' "$libdir" "$@"
+}
+blas_libs="openblas reference blis"
 mkdir -p "$tmp/home"
 global_list=$(octave-cli --norc --quiet --eval "disp(pkg('global_list'))" 2> /dev/null)
 before=$(sha256sum "$global_list" 2> /dev/null)
 
-check "Octave: the zip's .m code passes the test files and its built-in tests" \
-  octave "release_octave('zip', '$z', '$version')"
+for b in $blas_libs; do
+  TEST_BLAS=$b check "Octave on $b: the zip's .m code passes the test files and its built-in tests" \
+    octave "release_octave('zip', '$z', '$version')"
+done
 # run_examples reads README.md and dist/ of the root it is given.
 mkdir -p "$tmp/readme"
 cp "$z/README.md" "$tmp/readme/"
@@ -134,15 +155,18 @@ check "Octave: the examples of the zip's README.md run as printed" \
   octave "addpath('$root/tests/octave'); run_examples('m', '$tmp/readme/dist', '$tmp/readme')"
 
 pk=$tmp/pkg
-check "Octave: pkg install builds the plug-ins" octave "release_octave('install', '$tgz', '$pk', 'mex', '$version')"
-check "Octave: the installed plug-ins keep the BLAS inside and export mexFunction alone" \
+check "Octave: pkg install builds the plug-ins, with the ILP64 OpenBLAS unreachable" \
+  hidden octave "release_octave('install', '$tgz', '$pk', 'mex', '$version')"
+check "Octave: the installed plug-ins import the host's BLAS and export mexFunction alone" \
   sh "$root/tests/octave/check_mex.sh" "$pk/share/$name"
-check "Octave: pkg load, then the test files, the built-in tests and pkg test" \
-  octave "release_octave('use', '$pk', 'mex', '$version')"
+for b in $blas_libs; do
+  TEST_BLAS=$b check "Octave on $b: pkg load, then the test files, the built-in tests and pkg test" \
+    octave "release_octave('use', '$pk', 'mex', '$version')"
+done
 check "Octave: pkg uninstall" octave "release_octave('uninstall', '$pk')"
 
-OPENBLAS64_SERIAL_STATIC=$tmp/none/libopenblas64.a \
-  check "Octave: pkg install without the ILP64 archive installs the .m code alone and says so" \
+# No compiler: mkoctfile takes CXX from the environment.
+CXX=/bin/false check "Octave: pkg install where nothing compiles installs the .m code alone and says so" \
   octave "release_octave('install', '$tgz', '$pk', 'm', '$version')"
 check "Octave: the .m code alone passes the test files, the built-in tests and pkg test" \
   octave "release_octave('use', '$pk', 'm', '$version')"
