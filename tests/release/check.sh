@@ -120,23 +120,23 @@ check "src/ has the Makefile pkg install runs" test -f "$p/src/Makefile"
 # of the user's Octave settings is read or written. With TEST_BLAS set to
 # reference or blis, Octave runs on that BLAS (LD_LIBRARY_PATH), and the
 # steps check that it did.
+# With HIDE_ILP64 set, Octave runs where the ILP64 OpenBLAS folders are
+# empty (a private mount namespace with an empty tmpfs over each), so that
+# a build cannot reach them; the run fails if they can still be read.
 libdir=/usr/lib/$(g++ -print-multiarch)
+hide='for d in "$0"/openblas64-*; do [ -d "$d" ] || continue; mount -t tmpfs none "$d" || exit 1; done
+      for f in "$0"/openblas64-*/* "$0"/libopenblas64*; do [ -e "$f" ] && exit 1; done
+      exec "$@"'
 octave() {
-  local path=
+  local path= pre=()
   case "${TEST_BLAS:-}" in
     reference) path=$libdir/blas:$libdir/lapack ;;
     blis) path=$libdir/blis-serial:$libdir/lapack ;;
   esac
-  HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_DATA_HOME=$tmp/home/.local/share \
-    LD_LIBRARY_PATH=$path octave-cli --norc --quiet --no-history --eval "addpath('$here'); $1"
-}
-# hidden CMD...: runs CMD where the ILP64 OpenBLAS folders are empty (a
-# private mount namespace with an empty tmpfs over each), so that a build
-# cannot reach them; fails if they can still be read.
-hidden() {
-  unshare -m sh -c 'for d in "$0"/openblas64-*; do [ -d "$d" ] || continue; mount -t tmpfs none "$d" || exit 1; done
-                    for f in "$0"/openblas64-*/* "$0"/libopenblas64*; do [ -e "$f" ] && exit 1; done
-                    exec "$@"' "$libdir" "$@"
+  [ -z "${HIDE_ILP64:-}" ] || pre=(unshare -m sh -c "$hide" "$libdir")
+  env HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config" XDG_DATA_HOME="$tmp/home/.local/share" \
+    LD_LIBRARY_PATH="$path" "${pre[@]}" \
+    octave-cli --norc --quiet --no-history --eval "addpath('$here'); $1"
 }
 blas_libs="openblas reference blis"
 mkdir -p "$tmp/home"
@@ -155,8 +155,8 @@ check "Octave: the examples of the zip's README.md run as printed" \
   octave "addpath('$root/tests/octave'); run_examples('m', '$tmp/readme/dist', '$tmp/readme')"
 
 pk=$tmp/pkg
-check "Octave: pkg install builds the plug-ins, with the ILP64 OpenBLAS unreachable" \
-  hidden octave "release_octave('install', '$tgz', '$pk', 'mex', '$version')"
+HIDE_ILP64=1 check "Octave: pkg install builds the plug-ins, with the ILP64 OpenBLAS unreachable" \
+  octave "release_octave('install', '$tgz', '$pk', 'mex', '$version')"
 check "Octave: the installed plug-ins import the host's BLAS and export mexFunction alone" \
   sh "$root/tests/octave/check_mex.sh" "$pk/share/$name"
 for b in $blas_libs; do
