@@ -59,7 +59,11 @@ function varargout = kemrin(XAX1, CXC2, rhs, varargin)
 %                                              (with two outputs, q1*q2 as
 %                                              well) does not fit in 64 bits
 %                                              (only empty operands with
-%                                              huge extents get here)
+%                                              huge extents get here); in an
+%                                              Octave whose BLAS takes 32-bit
+%                                              integers, also rx1*q1*q2, or
+%                                              rx1*rx1 or rc1 where blocks
+%                                              are solved, above 2^31-1
 %
 %   The compiled plug-in may also print "Out of memory in kemrin!" when its
 %   scratch memory cannot be had; it then returns no output either.

@@ -46,7 +46,10 @@ function varargout = tarvel(XAX1, C, x, varargin)
 %     XAX1, C and x are too large!             a count the computation needs
 %                                              does not fit in 64 bits (only
 %                                              empty operands with huge
-%                                              extents get here)
+%                                              extents get here); in an
+%                                              Octave whose BLAS takes 32-bit
+%                                              integers, also a count handed
+%                                              to it above 2^31-1 (README)
 %
 %   The compiled plug-in may also print "Out of memory in tarvel!" when its
 %   scratch memory cannot be had; it then returns no output either.

@@ -1,20 +1,20 @@
 #!/bin/sh
 # check_mex.sh DIST_DIR: how the GNU Octave plug-ins tarvel.mex and
-# kemrin.mex are linked. Each must export mexFunction alone, carry its own
-# copy of the BLAS and LAPACK routines it calls (defined locally, not
-# imported, so that Octave's 32-bit BLAS of the same names cannot bind to
-# them), import the host operations by plain name, name no BLAS library as
-# needed and have no run path. Prints one line per check; exits 1 if any
+# kemrin.mex are linked. Each must export mexFunction alone, import the
+# host operations and the BLAS and LAPACK routines it calls by plain name
+# (so that they bind to Octave's own libraries), define no such routine
+# itself, name the host's BLAS and LAPACK as needed, have no run path, and
+# be stripped and under 1 MB. Prints one line per check; exits 1 if any
 # check fails.
 dist=${1:?usage: check_mex.sh DIST_DIR}
 status=0
 ok() { echo "ok:   $file: $*"; }
 fail() { echo "FAIL: $file: $*"; status=1; }
 
-# check FILE "routines it calls" "host operations it must import"
+# check FILE "routines it calls" "host operations it must import" "NEEDED libraries"
 check() {
   file=$(basename "$1")
-  path=$1 routines=$2 host=$3
+  path=$1 routines=$2 host=$3 libs=$4
   if ! readelf -h "$path" 2>/dev/null | grep -q 'Type:.*DYN'; then
     fail "missing or not a shared object"
     return
@@ -32,36 +32,44 @@ check() {
 
   und=$(echo "$syms" | awk '$1 == "UND" { print $2 }')
   e=0
-  for s in $host; do
+  for s in $host $routines; do
     echo "$und" | grep -qx "$s" || { fail "does not import $s by plain name"; e=1; }
   done
-  [ $e = 0 ] && ok "imports $host by plain name"
+  [ $e = 0 ] && ok "imports $host $routines by plain name"
 
-  # Every import is a host operation, a versioned run-time symbol or a weak
-  # tool-chain housekeeping symbol; anything else could bind to a
-  # definition elsewhere in Octave's process, its BLAS included.
-  bad=$(echo "$und" | grep -Ev '^(mx|mex)[A-Za-z0-9_]*$|@(GLIBC|GLIBCXX|CXXABI|GCC|GFORTRAN|GOMP|OMP)_' |
+  # Every import is a host operation, one of the routines, a versioned
+  # run-time symbol or a weak tool-chain housekeeping symbol.
+  pattern=$(echo "$routines" | sed 's/ /|/g')
+  bad=$(echo "$und" | grep -Ev "^(mx|mex)[A-Za-z0-9_]*\$|^($pattern)\$|@(GLIBC|GLIBCXX|CXXABI|GCC)_" |
         grep -Ev '^(__gmon_start__|_ITM_deregisterTMCloneTable|_ITM_registerTMCloneTable)$' |
         grep -v '^$' | tr '\n' ' ')
   if [ -z "$bad" ]; then
-    ok "imports nothing but host operations and the run-time"
+    ok "imports nothing but host operations, its routines and the run-time"
   else
     fail "imports $bad"
   fi
 
-  # The routines it calls, defined in the file and local to it.
-  table=$(nm "$path" 2>/dev/null)
-  e=0
-  for s in $routines; do
-    echo "$table" | grep -Eq "^[0-9a-f]+ t $s\$" ||
-      { fail "$s is not defined locally ($(echo "$table" | grep -E " $s\$" | tr -s ' ' || true))"; e=1; }
-  done
-  [ $e = 0 ] && ok "defines $routines locally"
+  # Stripped: no symbol table, so no BLAS routine hides in it either.
+  if readelf -S "$path" | grep -q '\.symtab'; then
+    fail "is not stripped"
+  else
+    ok "stripped"
+  fi
+  size=$(wc -c < "$path")
+  if [ "$size" -lt 1048576 ]; then
+    ok "$size bytes"
+  else
+    fail "$size bytes, 1 MB or more"
+  fi
 
   needed=$(readelf -d "$path" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | tr '\n' ' ')
-  if echo "$needed" | grep -Eq 'blas|lapack|octave|octinterp'; then
-    fail "names $needed as needed"
-  else
+  e=0
+  for l in $libs; do
+    echo " $needed" | grep -q " $l" || { fail "does not need $l (NEEDED $needed)"; e=1; }
+  done
+  if echo "$needed" | grep -Eq 'openblas|blas64|lapack64'; then
+    fail "needs a private BLAS: $needed"
+  elif [ $e = 0 ]; then
     ok "NEEDED $needed"
   fi
   if readelf -d "$path" | grep -Eq '\((RPATH|RUNPATH)\)'; then
@@ -71,8 +79,7 @@ check() {
   fi
 }
 
-check "$dist/tarvel.mex" "dcopy_ dgemm_ daxpy_" \
-      "mxGetPr mxGetNumberOfDimensions mxGetDimensions mxCreateDoubleMatrix mxIsDouble mxIsComplex mxIsSparse mxDestroyArray mexPrintf"
-check "$dist/kemrin.mex" "dcopy_ dgemv_ dgesv_" \
-      "mxGetPr mxGetNumberOfDimensions mxGetDimensions mxCreateDoubleMatrix mxIsDouble mxIsComplex mxIsSparse mxDestroyArray mexPrintf"
+ops="mxGetPr mxGetNumberOfDimensions mxGetDimensions mxCreateDoubleMatrix mxIsDouble mxIsComplex mxIsSparse mxDestroyArray mexPrintf"
+check "$dist/tarvel.mex" "dcopy_ dgemm_ daxpy_" "$ops" "libblas.so"
+check "$dist/kemrin.mex" "dcopy_ dgemv_ dgesv_" "$ops" "liblapack.so libblas.so"
 exit $status

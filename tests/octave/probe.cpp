@@ -1,10 +1,12 @@
-// [piv, info, y] = probe(A, b): solves A * y = b with dgesv through the same
-// binding as the plug-ins, with the pivot array and INFO filled beforehand
-// with a sentinel. piv is n x 2 and info 1 x 2: the low and the high 32 bits
-// of each 64-bit integer the routine left there. A LAPACK with 64-bit
-// integers writes whole entries (high halves 0); one with 32-bit integers
-// packs its pivots into the first half of the array and writes only the low
-// half of INFO, so the sentinel shows.
+// [piv, info, y, width] = probe(A, b): solves A * y = b with dgesv through
+// the same binding and build as the plug-ins. The pivot array and INFO are
+// each followed by as many guard entries, all filled beforehand with a
+// sentinel. piv is n x 2: the pivots, and whether each guard entry after
+// them still holds the sentinel (1) or not (0); info is 1 x 2 likewise;
+// width is the bits of the binding's integer. A LAPACK whose integer is
+// wider than the binding's writes past the pivots into the guard; one that
+// is narrower leaves parts of each entry unwritten, which shows as wrong
+// pivot values.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -14,46 +16,55 @@
 
 static const uint64_t sentinel = 0x5a5a5a5a5a5a5a5aULL;
 
-static void halves(uint64_t v, double* lo, double* hi)
+static void fill(blasint* v, size_t count)
 {
-    *lo = (double)(v & 0xffffffffULL);
-    *hi = (double)(v >> 32);
+    for (size_t i = 0; i < count; ++i)
+        memcpy(&v[i], &sentinel, sizeof(blasint));
+}
+
+static bool intact(const blasint* v)
+{
+    return memcmp(v, &sentinel, sizeof(blasint)) == 0;
 }
 
 extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
                                        const mxArray* prhs[])
 {
-    if (nlhs != 3 || nrhs < 2 || !mxIsDouble(prhs[0]) || !mxIsDouble(prhs[1]) ||
+    if (nlhs != 4 || nrhs < 2 || !mxIsDouble(prhs[0]) || !mxIsDouble(prhs[1]) ||
         mxGetNumberOfDimensions(prhs[0]) != 2 ||
         mxGetDimensions(prhs[0])[0] != mxGetDimensions(prhs[0])[1] ||
         mxGetDimensions(prhs[1])[0] != mxGetDimensions(prhs[0])[0] ||
         mxGetDimensions(prhs[0])[0] == 0) {
-        mexPrintf("usage: [piv, info, y] = probe(A, b), A n x n, b n x 1\n");
+        mexPrintf("usage: [piv, info, y, width] = probe(A, b), A n x n, b n x 1\n");
         return;
     }
-    mwSize n = mxGetDimensions(prhs[0])[0];
+    const size_t n = mxGetDimensions(prhs[0])[0];
+    const bsize nb = (bsize)n;
 
     double* a = (double*)malloc(n * n * sizeof(double));
-    blasint* piv = (blasint*)malloc(n * sizeof(blasint));
+    blasint* piv = (blasint*)malloc(2 * n * sizeof(blasint));
+    blasint info[2];
     memcpy(a, mxGetPr(prhs[0]), n * n * sizeof(double));
-    for (mwSize i = 0; i < n; ++i)
-        memcpy(&piv[i], &sentinel, sizeof(blasint));
-    blasint info;
-    memcpy(&info, &sentinel, sizeof(blasint));
+    fill(piv, 2 * n);
+    fill(info, 2);
 
     plhs[2] = mxCreateDoubleMatrix(n, 1, mxREAL);
     double* y = mxGetPr(plhs[2]);
     memcpy(y, mxGetPr(prhs[1]), n * sizeof(double));
 
-    F77(dgesv)(I(&n), &ione, a, I(&n), piv, y, I(&n), &info);
+    F77(dgesv)(I(&nb), &ione, a, I(&nb), piv, y, I(&nb), info);
 
     plhs[0] = mxCreateDoubleMatrix(n, 2, mxREAL);
     double* p = mxGetPr(plhs[0]);
-    for (mwSize i = 0; i < n; ++i)
-        halves((uint64_t)piv[i], &p[i], &p[i + n]);
+    for (size_t i = 0; i < n; ++i) {
+        p[i] = (double)piv[i];
+        p[i + n] = intact(&piv[n + i]);
+    }
     plhs[1] = mxCreateDoubleMatrix(1, 2, mxREAL);
-    double* f = mxGetPr(plhs[1]);
-    halves((uint64_t)info, &f[0], &f[1]);
+    mxGetPr(plhs[1])[0] = (double)info[0];
+    mxGetPr(plhs[1])[1] = intact(&info[1]);
+    plhs[3] = mxCreateDoubleMatrix(1, 1, mxREAL);
+    mxGetPr(plhs[3])[0] = 8.0 * sizeof(blasint);
 
     free(piv);
     free(a);

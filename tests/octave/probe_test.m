@@ -1,11 +1,11 @@
 function probe_test(root, work)
-% Shows that calls from the Octave plug-ins reach a LAPACK with 64-bit
-% integers although Octave's process holds one with 32-bit integers under
-% the same names. probe.cpp is built twice into work: with the plug-ins'
-% own recipe (make.m: static ILP64 OpenBLAS kept local), and, as a
-% control, without it, so that its dgesv_ binds to Octave's own LAPACK.
-% The control must show the sentinel that a 32-bit LAPACK leaves; else
-% this test could not tell the two apart. Exits non-zero on any failure.
+% Shows that the Octave plug-ins' BLAS integer is Octave's own Fortran
+% integer, and that the calls reach Octave's LAPACK with it intact. probe.cpp
+% is built into work with the plug-ins' own recipe (make.m): its width must
+% be OCTAVE_SIZEOF_F77_INT_TYPE of the octave-config.h that the build read,
+% dgesv must write each pivot and INFO as whole values equal to what
+% Octave's lu finds, and leave the guard entries after them untouched.
+% Exits non-zero on any failure.
 tally('reset');
 if exist(work, 'dir')
     confirm_recursive_rmdir(false, 'local');
@@ -14,14 +14,11 @@ end
 mkdir(work);
 
 make(work, 'probe', 'tests/octave/probe.cpp');
-[text, status] = mkoctfile('--mex', '-o', fullfile(work, 'probe32.mex'), ...
-                           fullfile(root, 'tests', 'octave', 'probe.cpp'));
-tally('check', status == 0, ['building the control probe32: ' text]);
 addpath(work);
 tally('check', strcmp(which('probe'), fullfile(work, 'probe.mex')), ...
       ['probe is ' which('probe')]);
 
-sentinel_half = double(0x5a5a5a5a);
+want = 8 * f77_int_bytes();
 cases = {[0 2 1; 1 1 0; 4 1 3], [1; 2; 3], 'regular 3 x 3'
          magic(6) + diag(1:6), (1:6)', 'regular 6 x 6'
          [1 2 0; 2 4 0; 0 0 5], [1; 1; 1], 'singular, zero pivot 2'
@@ -35,34 +32,51 @@ for k = 1:rows(cases)
         zp = 0;
     end
 
-    [piv, info, y] = probe(A, b);
-    tally('check', all(piv(:, 2) == 0) && info(2) == 0, ...
-          sprintf('%s: high halves of pivots/INFO not zero: %s / %d', ...
+    [piv, info, y, width] = probe(A, b);
+    tally('check', width == want, ...
+          sprintf('%s: integer of %d bits, Octave''s Fortran integer %d', ...
+                  label, width, want));
+    tally('check', all(piv(:, 2) == 1) && info(2) == 1, ...
+          sprintf('%s: written past the pivots or INFO: guards %s / %d', ...
                   label, mat2str(piv(:, 2)'), info(2)));
     tally('check', info(1) == zp, ...
           sprintf('%s: INFO %d, first zero pivot of lu %d', label, info(1), zp));
     % The interchanges as a permutation, against Octave's own lu.
     q = 1:n;
-    for i = 1:n
+    ok = all(piv(:, 1) >= 1 & piv(:, 1) <= n);
+    for i = 1:n * ok
         q([i piv(i, 1)]) = q([piv(i, 1) i]);
     end
-    tally('check', isequal(q(:), p(:)), ...
-          sprintf('%s: pivots give %s, lu %s', label, mat2str(q), mat2str(p(:)')));
+    tally('check', ok && isequal(q(:), p(:)), ...
+          sprintf('%s: pivots %s give %s, lu %s', label, mat2str(piv(:, 1)'), ...
+                  mat2str(q), mat2str(p(:)')));
     if zp == 0
         tally('check', norm(y - A \ b) <= 1e-12 * norm(A \ b), ...
               sprintf('%s: solution', label));
     else
         tally('check', isequal(y, b), sprintf('%s: rhs kept', label));
     end
-
-    % The control: Octave's 32-bit LAPACK writes 32-bit pivots and INFO.
-    [piv, info, y] = probe32(A, b);
-    tally('check', info(2) == sentinel_half && any(piv(:, 2) ~= 0), ...
-          sprintf(['%s: the control shows no 32-bit LAPACK (pivot high ' ...
-                   'halves %s, INFO high half %d)'], label, ...
-                  mat2str(piv(:, 2)'), info(2)));
 end
 
 tally('report');
 exit(tally('failed') > 0);
+end
+
+function n = f77_int_bytes()
+% OCTAVE_SIZEOF_F77_INT_TYPE of the installed octave-config.h, found through
+% the include flags that mkoctfile compiles with.
+flags = mkoctfile('-p', 'INCFLAGS');
+dirs = regexp(flags, '-I(\S+)', 'tokens');
+n = NaN;
+for k = 1:numel(dirs)
+    file = fullfile(dirs{k}{1}, 'octave-config.h');
+    if exist(file, 'file')
+        t = regexp(fileread(file), ...
+                   '#\s*define\s+OCTAVE_SIZEOF_F77_INT_TYPE\s+(\d+)', ...
+                   'tokens', 'once');
+        n = str2double(t{1});
+        return
+    end
+end
+error('probe_test: no octave-config.h under %s', flags);
 end

@@ -1,50 +1,70 @@
-function threads_test(dist)
-% The threads the Octave plug-ins add to the process, which must be fresh
-% (nothing loaded yet) and have OPENBLAS_NUM_THREADS set: none when they
-% load, none for kemrin at any size and none for a small tarvel call; a
-% large tarvel call adds the workers the environment allows (the count set,
-% at most the usable cores and at most eight, less the calling thread),
-% once. The large call's result is checked against Octave's own arithmetic.
-% Exits non-zero on any failure.
+function threads_test(dist, work)
+% The Octave plug-ins and the thread count of the host's BLAS: where that
+% BLAS is OpenBLAS, openblas_get_num_threads() must return the same value
+% before and after every kind of call (small and large, refused, out of
+% memory), and no call may add a thread to the process, since the counts a
+% call uses are at most the host's. With another BLAS the calls must still
+% give the right results. The threads counted are those the process runs
+% once the host's BLAS has run a large product. The large calls' results are checked against
+% Octave's own arithmetic. Exits non-zero on any failure.
 tally('reset');
-allowed = str2double(getenv('OPENBLAS_NUM_THREADS'));
-if isnan(allowed)
-    error('threads_test: run it with OPENBLAS_NUM_THREADS set');
+if ~exist(work, 'dir')
+    mkdir(work);
 end
-allowed = min([allowed, nproc('current'), 8]);
+make(work, 'nthreads', 'tests/octave/nthreads.cpp');
+addpath(work);
 addpath(dist);
+host = nthreads();
+if host < 0
+    printf('the BLAS is not OpenBLAS: only the results are checked\n');
+else
+    printf('OpenBLAS with %d threads (OPENBLAS_NUM_THREADS "%s")\n', host, ...
+           getenv('OPENBLAS_NUM_THREADS'));
+end
+% Loading, and a product large enough for the host's BLAS to run all its
+% threads: building the probe forked the process, after which OpenBLAS
+% starts its threads again at its next call that uses them.
+evalc('tarvel(); kemrin();');
+A = rand(1000);
+A = A * A;
 base = threads();
 
-evalc('tarvel()');
-evalc('kemrin()');
-tally('check', threads() == base, ...
-      sprintf('loading added %d threads', threads() - base));
-
-% kemrin: small blocks, and blocks large enough for a threaded BLAS to
-% split the factorisations.
-for r = [8 128]
-    XAX1 = rand(r, r, 2) + repmat(r * eye(r), [1 1 2]);
-    kemrin(XAX1, rand(2, 16, 16) + 1, rand(r, 16, 16));
-    tally('check', threads() == base, ...
-          sprintf('kemrin rx1=%d added %d threads', r, threads() - base));
+big = rand(256, 256, 8) - 0.5;
+bigc = rand(8, 2, 8) - 0.5;
+bigx = rand(256, 2, 256) - 0.5;
+blocks = rand(128, 128, 2) + repmat(128 * eye(128), [1 1 2]);
+calls = {
+    'tarvel, small', @() tarvel(rand(16, 16, 8), rand(8, 4, 8), rand(16, 4, 16))
+    'tarvel, large', @() tarvel(big, bigc, bigx)
+    'tarvel, refused', @() tarvel(rand(2, 3), 1, 1)
+    'tarvel, out of memory', @() tarvel(1, zeros(1, 1, 0), ones(1, 1, 2^20))
+    'kemrin, small', @() kemrin(rand(8, 8, 2) + 8 * eye(8), rand(2, 16, 16), rand(8, 16, 16))
+    'kemrin, large', @() kemrin(blocks, rand(2, 4, 4) + 1, rand(128, 4, 4))
+    'kemrin, refused', @() kemrin(rand(2, 2, 2), rand(3, 1), 1)
+    };
+for k = 1:rows(calls)
+    [label, f] = calls{k, :};
+    for twice = 1:2
+        evalc('f();', '');
+        tally('check', nthreads() == host, ...
+              sprintf('%s: BLAS threads %d after the call, %d before', ...
+                      label, nthreads(), host));
+        tally('check', threads() == base, ...
+              sprintf('%s: %d threads added to the process', label, ...
+                      threads() - base));
+    end
 end
 
-% tarvel below the threshold (0.7 Mflop), then far above it (1.1 Gflop).
-tarvel(rand(16, 16, 8), rand(8, 4, 8), rand(16, 4, 16));
-tally('check', threads() == base, ...
-      sprintf('small tarvel added %d threads', threads() - base));
-XAX1 = rand(256, 256, 8) - 0.5;
-C = rand(8, 2, 8) - 0.5;
-x = rand(256, 2, 256) - 0.5;
-for k = 1:2
-    Y = tarvel(XAX1, C, x);
-    tally('check', threads() - base == allowed - 1, ...
-          sprintf('large tarvel, call %d: %d threads added, %d allowed', ...
-                  k, threads() - base, allowed - 1));
-end
-R = ref_tarvel(XAX1, C, x);
+Y = tarvel(big, bigc, bigx);
+R = ref_tarvel(big, bigc, bigx);
 tally('check', max(abs(Y(:) - R(:))) <= 1e-12 * max(abs(R(:))), ...
       'large tarvel: result');
+c = rand(2, 4, 4) + 1;
+r = rand(128, 4, 4);
+Y = kemrin(blocks, c, r);
+R = ref_kemrin(blocks, c, r);
+tally('check', max(abs(Y(:) - R(:))) <= 1e-10 * max(abs(R(:))), ...
+      'large kemrin: result');
 
 tally('report');
 exit(tally('failed') > 0);

@@ -6,7 +6,9 @@ function tmp = use_host(mode, dist, root)
 %          dist/private helpers of the source tree root copied into a fresh
 %          temporary folder without plug-ins
 % Returns the temporary folder ('' for 'mex'); errors when the wrong
-% implementation would run.
+% implementation would run, or the process did not load the BLAS that
+% TEST_BLAS names.
+check_blas();
 tmp = '';
 switch mode
     case 'mex'

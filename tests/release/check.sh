@@ -5,18 +5,20 @@
 #   - SHA256SUMS holds the two archives and their sums are right;
 #   - the zip holds one folder chainops-VERSION with exactly the files it
 #     should (chainops_test.m among them), the copied ones unchanged; its
-#     plug-ins carry no debugging or
-#     local symbols, and load and run the case table (the Linux ones through
-#     the stand-in host, giving the table of their unstripped builds; the
-#     Windows ones pass their import and export check);
+#     plug-ins carry no debugging or local symbols, and load and run the
+#     case table (the Linux ones through the stand-in host, giving the table
+#     of their unstripped builds; the Windows ones pass their import and
+#     export check);
 #   - in Octave, the zip's .m code passes the test files, its built-in tests,
 #     chainops_test and the README's examples;
 #   - the Octave package has the layout pkg install reads, installs into a
-#     private prefix, resolves to its plug-ins, passes the test files, its
-#     built-in tests, pkg test and chainops_test, and uninstalls without a
-#     trace; installed
-#     where no ILP64 archive is found it says so in one line and the .m code
-#     alone passes the same;
+#     private prefix with the ILP64 OpenBLAS of the native tests made
+#     unreachable, builds plug-ins linked to Octave's own BLAS, resolves to
+#     them, passes the test files, its built-in tests, pkg test and
+#     chainops_test on each of the BLAS libraries Octave can run on here
+#     (OpenBLAS, the reference BLAS, BLIS), and uninstalls without a trace;
+#     installed where nothing can be compiled it says so in one line and the
+#     .m code alone passes the same;
 #   - this machine's own Octave package list is left as it was.
 # Prints one line per check; exits 1 if any failed.
 set -uo pipefail
@@ -117,17 +119,36 @@ done
 check "src/ has the Makefile pkg install runs" test -f "$p/src/Makefile"
 
 # In Octave. HOME and the XDG folders point into tmp too, so that nothing
-# of the user's Octave settings is read or written.
+# of the user's Octave settings is read or written. With TEST_BLAS set to
+# reference or blis, Octave runs on that BLAS (LD_LIBRARY_PATH), and the
+# steps check that it did.
+# With HIDE_ILP64 set, Octave runs where the ILP64 OpenBLAS folders are
+# empty (a private mount namespace with an empty tmpfs over each), so that
+# a build cannot reach them; the run fails if they can still be read.
+libdir=/usr/lib/$(g++ -print-multiarch)
+hide='for d in "$0"/openblas64-*; do [ -d "$d" ] || continue; mount -t tmpfs none "$d" || exit 1; done
+      for f in "$0"/openblas64-*/* "$0"/libopenblas64*; do [ -e "$f" ] && exit 1; done
+      exec "$@"'
 octave() {
-  HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_DATA_HOME=$tmp/home/.local/share \
+  local path= pre=()
+  case "${TEST_BLAS:-}" in
+    reference) path=$libdir/blas:$libdir/lapack ;;
+    blis) path=$libdir/blis-serial:$libdir/lapack ;;
+  esac
+  [ -z "${HIDE_ILP64:-}" ] || pre=(unshare -m sh -c "$hide" "$libdir")
+  env HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config" XDG_DATA_HOME="$tmp/home/.local/share" \
+    LD_LIBRARY_PATH="$path" "${pre[@]}" \
     octave-cli --norc --quiet --no-history --eval "addpath('$here'); $1"
 }
+blas_libs="openblas reference blis"
 mkdir -p "$tmp/home"
 global_list=$(octave-cli --norc --quiet --eval "disp(pkg('global_list'))" 2> /dev/null)
 before=$(sha256sum "$global_list" 2> /dev/null)
 
-check "Octave: the zip's .m code passes the test files, its built-in tests and chainops_test" \
-  octave "release_octave('zip', '$z', '$version')"
+for b in $blas_libs; do
+  TEST_BLAS=$b check "Octave on $b: the zip's .m code passes the test files, its built-in tests and chainops_test" \
+    octave "release_octave('zip', '$z', '$version')"
+done
 # run_examples reads README.md and dist/ of the root it is given.
 mkdir -p "$tmp/readme"
 cp "$z/README.md" "$tmp/readme/"
@@ -136,15 +157,18 @@ check "Octave: the examples of the zip's README.md run as printed" \
   octave "addpath('$root/tests/octave'); run_examples('m', '$tmp/readme/dist', '$tmp/readme')"
 
 pk=$tmp/pkg
-check "Octave: pkg install builds the plug-ins" octave "release_octave('install', '$tgz', '$pk', 'mex', '$version')"
-check "Octave: the installed plug-ins keep the BLAS inside and export mexFunction alone" \
+HIDE_ILP64=1 check "Octave: pkg install builds the plug-ins, with the ILP64 OpenBLAS unreachable" \
+  octave "release_octave('install', '$tgz', '$pk', 'mex', '$version')"
+check "Octave: the installed plug-ins import the host's BLAS and export mexFunction alone" \
   sh "$root/tests/octave/check_mex.sh" "$pk/share/$name"
-check "Octave: pkg load, then the test files, the built-in tests, pkg test and chainops_test" \
-  octave "release_octave('use', '$pk', 'mex', '$version')"
+for b in $blas_libs; do
+  TEST_BLAS=$b check "Octave on $b: pkg load, then the test files, the built-in tests, pkg test and chainops_test" \
+    octave "release_octave('use', '$pk', 'mex', '$version')"
+done
 check "Octave: pkg uninstall" octave "release_octave('uninstall', '$pk')"
 
-OPENBLAS64_SERIAL_STATIC=$tmp/none/libopenblas64.a \
-  check "Octave: pkg install without the ILP64 archive installs the .m code alone and says so" \
+# No compiler: mkoctfile takes CXX from the environment.
+CXX=/bin/false check "Octave: pkg install where nothing compiles installs the .m code alone and says so" \
   octave "release_octave('install', '$tgz', '$pk', 'm', '$version')"
 check "Octave: the .m code alone passes the test files, the built-in tests, pkg test and chainops_test" \
   octave "release_octave('use', '$pk', 'm', '$version')"

@@ -7,7 +7,8 @@ function release_octave(step, varargin)
 %       chainops_test
 %   release_octave('install', tarball, tmp, want, version)
 %       pkg install into tmp alone; want is 'mex' (the plug-ins are built)
-%       or 'm' (no ILP64 archive: the .m code alone, and one line says so)
+%       or 'm' (nothing could be compiled: the .m code alone, and one line
+%       says so)
 %   release_octave('use', tmp, want, version)
 %       pkg load: tarvel and kemrin resolve to the package's plug-ins (or
 %       its .m files), their help texts show, the version is the
@@ -22,6 +23,7 @@ function release_octave(step, varargin)
 % changes. Prints "N passed, N failed" and exits 1 on a failure.
 here = fileparts(mfilename('fullpath'));
 addpath(fullfile(here, '..', 'octave'));
+check_blas();
 tally('reset');
 switch step
     case 'zip'
@@ -59,7 +61,7 @@ if strcmp(want, 'mex')
     tally('check', isempty(said), 'the install said it built no plug-ins');
 else
     tally('check', numel(said) == 1 && ~isempty(strfind(said{1}, 'installed without plug-ins')), ...
-          'the install without the archive did not say so in one line');
+          'the install without plug-ins did not say so in one line');
 end
 l = pkg('list');
 tally('check', numel(l) == 1 && strcmp(l{1}.name, 'chainops') && ...
