@@ -10,3 +10,8 @@
 % name whose code serves wherever no plug-in for the running host is found.
 % Type "help tarvel" or "help kemrin" for what they compute and the lines
 % they print on a bad argument.
+%
+% Checking the installation
+%   chainops_test - Check tarvel and kemrin on this host against references of its own.
+%
+% Run chainops_test after installing: it ends with "N passed, M failed".

@@ -4,7 +4,7 @@
 # are kept, after checking that the other places that state them by hand
 # agree: the first entry of TREE/NEWS.md, and the function lines of
 # Contents.m, which list the plug-ins of TREE/mex/sources.txt in that order,
-# each with the first help line of its .m file. Everything else (the Octave
+# then chainops_test, each with the first help line of its .m file. Everything else (the Octave
 # DESCRIPTION, the README of the zip, the archive names) is written from
 # these two values by release.sh. Exits 1, saying why, when they disagree.
 set -euo pipefail
@@ -30,7 +30,7 @@ head=$(grep -m1 '^# ' "$tree/NEWS.md" || true)
 # The function lines, "%   name - text", against the plug-ins and the
 # first help line of each, "%NAME  text".
 want=""
-for name in $(awk '/^[a-z]/ { print $1 }' "$tree/mex/sources.txt"); do
+for name in $(awk '/^[a-z]/ { print $1 }' "$tree/mex/sources.txt") chainops_test; do
   h1=$(grep -m1 '^%[A-Z]' "$tree/dist/$name.m" | sed 's/^%[A-Z0-9_]*  *//')
   want+="%   $name - $h1"$'\n'
 done
