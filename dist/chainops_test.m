@@ -68,7 +68,7 @@ else
     host = ['MATLAB ' version];
 end
 fprintf('chainops_test: tarvel and kemrin on %s, %s (%s)\n', host, computer, mexext);
-fprintf('chainops: %s\n', release());
+fprintf('chainops: %s\n', toolbox_version());
 for fn = {'tarvel', 'kemrin'}
     fprintf('%s: %s\n', fn{1}, resolved(fn{1}));
 end
@@ -76,7 +76,7 @@ fprintf('BLAS: %s\n', reported('-blas'));
 fprintf('LAPACK: %s\n', reported('-lapack'));
 end
 
-function v = release()
+function v = toolbox_version()
 % The version in the Contents.m beside this file, or else that of the
 % installed GNU Octave package.
 v = 'version unknown';
@@ -156,8 +156,8 @@ end
 
 function args = tarvel_operands(e, seed)
 rx1 = e(1); rc1 = e(2); n = e(3); rc2 = e(4); rx2 = e(5);
-args = {fill([rx1 rx1 rc1], seed), fill([rc1 n rc2], seed + 0.25), ...
-        fill([rx1 n rx2], seed + 0.5)};
+args = {vals([rx1 rx1 rc1], seed), vals([rc1 n rc2], seed + 0.25), ...
+        vals([rx1 n rx2], seed + 0.5)};
 end
 
 function t = tarvel_worked(t)
@@ -291,14 +291,15 @@ function args = kemrin_operands(e, seed, rhs_shape)
 % of XAX1 is (rx1 + 1) * I plus values below 1/2 in magnitude, with its
 % rows turned by one place, and the weights in CXC2 lie between 1 and 2.
 rx1 = e(1); rc1 = e(2); q1 = e(3); q2 = e(4);
-X = fill([rx1 rx1 rc1], seed) / 2;
+X = vals([rx1 rx1 rc1], seed) / 2;
 turn = [2:rx1, 1];
 turn = turn(1:rx1);
 for s = 1:rc1
-    X(:, :, s) = X(turn, :, s) + (rx1 + 1) * eye(rx1);
+    D = X(:, :, s) + (rx1 + 1) * eye(rx1);
+    X(:, :, s) = D(turn, :);
 end
-W = 1 + fill([rc1 q1 q2], seed + 0.5) .^ 2;
-rhs = reshape(fill([rx1 q1 q2], seed + 0.75), [rhs_shape 1]);
+W = 1 + vals([rc1 q1 q2], seed + 0.5) .^ 2;
+rhs = reshape(vals([rx1 q1 q2], seed + 0.75), [rhs_shape 1]);
 args = {X, W, rhs};
 end
 
@@ -485,27 +486,27 @@ rc = 'rc1 in XAX1 and C are not consistent!';
 nd = 'is not a real full double array!';
 d4 = 'has more than three dimensions!';
 tv = @(X, C, x) {X, C, x};
-X = fill([2 2 3], 1);
-C = fill([3 4 2], 2);
-x = fill([2 4 5], 3);
+X = vals([2 2 3], 1);
+C = vals([3 4 2], 2);
+x = vals([2 4 5], 3);
 Xk = X + 3;
-W = fill([3 3 2], 4);
-r = fill([2 3 2], 5);
+W = vals([3 3 2], 4);
+r = vals([2 3 2], 5);
 c = {
     'tarvel', 'no inputs', @() {}, T
     'tarvel', 'one input', @() {X}, T
     'tarvel', 'two inputs', @() {X, C}, T
-    'tarvel', 'XAX1 3x4x2', @() tv(fill([3 4 2], 1), fill([4 4 2], 2), x), sq
-    'tarvel', 'XAX1 2x3', @() tv(fill([2 3], 1), C, x), sq
-    'tarvel', 'XAX1 2x2x4', @() tv(fill([2 2 4], 1), C, fill([3 4 5], 3)), rc
-    'tarvel', 'XAX1 2x2', @() tv(fill([2 2], 1), C, x), rc
-    'tarvel', 'C 2x4x2', @() tv(X, fill([2 4 2], 2), fill([3 3 5], 3)), rc
-    'tarvel', 'x 3x4x5', @() tv(X, C, fill([3 4 5], 3)), 'rx1 in XAX1 and x are not consistent!'
-    'tarvel', 'x 3x3x5', @() tv(X, C, fill([3 3 5], 3)), 'rx1 in XAX1 and x are not consistent!'
-    'tarvel', 'x 2x3x5', @() tv(X, C, fill([2 3 5], 3)), 'n in C and x are not consistent!'
+    'tarvel', 'XAX1 3x4x2', @() tv(vals([3 4 2], 1), vals([4 4 2], 2), x), sq
+    'tarvel', 'XAX1 2x3', @() tv(vals([2 3], 1), C, x), sq
+    'tarvel', 'XAX1 2x2x4', @() tv(vals([2 2 4], 1), C, vals([3 4 5], 3)), rc
+    'tarvel', 'XAX1 2x2', @() tv(vals([2 2], 1), C, x), rc
+    'tarvel', 'C 2x4x2', @() tv(X, vals([2 4 2], 2), vals([3 3 5], 3)), rc
+    'tarvel', 'x 3x4x5', @() tv(X, C, vals([3 4 5], 3)), 'rx1 in XAX1 and x are not consistent!'
+    'tarvel', 'x 3x3x5', @() tv(X, C, vals([3 3 5], 3)), 'rx1 in XAX1 and x are not consistent!'
+    'tarvel', 'x 2x3x5', @() tv(X, C, vals([2 3 5], 3)), 'n in C and x are not consistent!'
     'tarvel', 'C 3x0x2', @() tv(X, zeros(3, 0, 2), x), 'n in C and x are not consistent!'
     'tarvel', 'XAX1 single', @() tv(single(X), C, x), ['XAX1 ' nd]
-    'tarvel', 'XAX1 single 3x4', @() tv(single(fill([3 4], 1)), C, x), ['XAX1 ' nd]
+    'tarvel', 'XAX1 single 3x4', @() tv(single(vals([3 4], 1)), C, x), ['XAX1 ' nd]
     'tarvel', 'XAX1 complex', @() tv(complex(X, 1), C, x), ['XAX1 ' nd]
     'tarvel', 'XAX1 cell', @() tv(num2cell(X), C, x), ['XAX1 ' nd]
     'tarvel', 'C int32', @() tv(X, int32(C), single(x)), ['C ' nd]
@@ -521,15 +522,15 @@ c = {
     'kemrin', 'no inputs', @() {}, K
     'kemrin', 'one input', @() {Xk}, K
     'kemrin', 'two inputs', @() {Xk, W}, K
-    'kemrin', 'XAX1 3x4x2', @() tv(fill([3 4 2], 1), fill([4 3 2], 2), r), sq
-    'kemrin', 'XAX1 2x3', @() tv(fill([2 3], 1), W, r), sq
-    'kemrin', 'XAX1 2x2x2', @() tv(fill([2 2 2], 1), W, fill(7, 5)), rc
-    'kemrin', 'XAX1 2x2', @() tv(fill([2 2], 1), W, r), rc
-    'kemrin', 'CXC2 2x3x3', @() tv(Xk, fill([2 3 3], 2), r), rc
-    'kemrin', 'CXC2 18x1', @() tv(Xk, fill([18 1], 2), r), rc
-    'kemrin', 'rhs 11x1', @() tv(Xk, W, fill([11 1], 5)), 'RHS size is not consistent!'
-    'kemrin', 'rhs 13x1', @() tv(Xk, W, fill([13 1], 5)), 'RHS size is not consistent!'
-    'kemrin', 'rhs 2x3', @() tv(Xk, W, fill([2 3], 5)), 'RHS size is not consistent!'
+    'kemrin', 'XAX1 3x4x2', @() tv(vals([3 4 2], 1), vals([4 3 2], 2), r), sq
+    'kemrin', 'XAX1 2x3', @() tv(vals([2 3], 1), W, r), sq
+    'kemrin', 'XAX1 2x2x2', @() tv(vals([2 2 2], 1), W, vals(7, 5)), rc
+    'kemrin', 'XAX1 2x2', @() tv(vals([2 2], 1), W, r), rc
+    'kemrin', 'CXC2 2x3x3', @() tv(Xk, vals([2 3 3], 2), r), rc
+    'kemrin', 'CXC2 18x1', @() tv(Xk, vals([18 1], 2), r), rc
+    'kemrin', 'rhs 11x1', @() tv(Xk, W, vals([11 1], 5)), 'RHS size is not consistent!'
+    'kemrin', 'rhs 13x1', @() tv(Xk, W, vals([13 1], 5)), 'RHS size is not consistent!'
+    'kemrin', 'rhs 2x3', @() tv(Xk, W, vals([2 3], 5)), 'RHS size is not consistent!'
     'kemrin', 'rhs 0x1', @() tv(Xk, W, zeros(0, 1)), 'RHS size is not consistent!'
     'kemrin', 'XAX1 single', @() tv(single(Xk), W, r), ['XAX1 ' nd]
     'kemrin', 'XAX1 cell', @() tv(num2cell(Xk), W, r), ['XAX1 ' nd]
@@ -668,7 +669,7 @@ same = isa(a, 'double') && isa(b, 'double') && isreal(a) && isreal(b) && ...
        isequal(typecast(a(:), 'uint64'), typecast(b(:), 'uint64'));
 end
 
-function a = fill(d, seed)
+function a = vals(d, seed)
 % An array of extents d with values in [-1, 1] that follow no symmetry.
 a = reshape(sin(seed + 0.7 * (1:prod(d))), [d 1 1]);
 end
