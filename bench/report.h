@@ -52,6 +52,8 @@ struct inputs {
     octave_run def;     // the Octave builds, default environment
     octave_run one;     // the Octave builds, OPENBLAS_NUM_THREADS=1
     octave_run fb;      // the .m code alone, one BLAS thread
+    octave_run old_def; // release 1.0.0's Octave builds (a private static
+    octave_run old_one; // ILP64 OpenBLAS), default and one thread
 };
 
 // NaN where a figure was not measured.
@@ -68,6 +70,7 @@ struct row {
     double def, one;           // the Octave build, default and one thread
     double own_err;            // its largest maxrel in either
     double fb, fb_err;         // the .m code alone
+    double old_def, old_one;   // the 1.0.0 build, default and one thread
     // Cases own.m did not run (expected above its limit a call): the
     // expected time, else NaN.
     double def_skip, one_skip, fb_skip;
@@ -111,6 +114,12 @@ outcome speedup_target(const row& r);
 // rx1 <= 2).
 double fallback_goal(const row& r);
 outcome fallback_target(const row& r);
+
+// The Octave build against 1.0.0's, in one environment (new and old
+// times): tarvel within 5% or faster, kemrin within 10% at rx1 >= 32 and
+// 40% at rx1 <= 8.
+double release_goal(const row& r);
+outcome release_target(const row& r, double now, double then);
 
 // The tables and the targets of the Octave side (report_octave.cpp).
 void print_octave(const std::vector<row>& rows, const inputs& in);

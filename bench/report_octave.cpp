@@ -46,6 +46,21 @@ outcome fallback_target(const row& r)
     return q >= fallback_goal(r) ? met : missed;
 }
 
+double release_goal(const row& r)
+{
+    if (r.fn == "tarvel")
+        return 1.05;
+    return r.rx1 >= 32 ? 1.10 : r.rx1 <= 8 ? 1.40 : NAN;
+}
+
+outcome release_target(const row& r, double now, double then)
+{
+    const double goal = release_goal(r);
+    if (isnan(now) || isnan(then) || isnan(goal))
+        return unmeasured;
+    return now <= goal * then ? met : missed;
+}
+
 static const char* flag(outcome o)
 {
     return o == met ? "ok" : o == missed ? "MISS" : "?";
@@ -82,6 +97,33 @@ static void print_fn(const std::vector<row>& rows, const char* fn)
                show(r.peer / r.fb, "%.2f").c_str(), fallback_goal(r),
                flag(fallback_target(r)));
     }
+}
+
+// The Octave build against release 1.0.0's, side by side.
+static void print_release(const std::vector<row>& rows, const inputs& in)
+{
+    if (!in.old_one.have && !in.old_def.have)
+        return;
+    printf("\nThe Octave builds against release 1.0.0's (a private static "
+           "ILP64 OpenBLAS), the same cases\nin the same run: one BLAS "
+           "thread, and the default environment; ratio = now / 1.0.0\n");
+    printf("%-34s %10s %10s %5s %4s %10s %10s %5s %4s %5s\n", "case",
+           "one_us", "1.0.0_us", "ratio", "", "default_us", "1.0.0_us",
+           "ratio", "", "goal");
+    for (const row& r : rows)
+        printf("%-34s %10s %10s %5s %4s %10s %10s %5s %4s %5s\n",
+               r.name.c_str(), show(r.one, "%.4g").c_str(),
+               show(r.old_one, "%.4g").c_str(),
+               show(r.one / r.old_one, "%.2f").c_str(),
+               flag(release_target(r, r.one, r.old_one)),
+               show(r.def, "%.4g").c_str(), show(r.old_def, "%.4g").c_str(),
+               show(r.def / r.old_def, "%.2f").c_str(),
+               flag(release_target(r, r.def, r.old_def)),
+               show(release_goal(r), "%.2f").c_str());
+    for (const std::string& a : in.old_one.about)
+        printf("  1.0.0, one thread:%s\n", a.c_str());
+    for (const std::string& a : in.old_def.about)
+        printf("  1.0.0, default:   %s\n", a.c_str());
 }
 
 static void print_legend(const inputs& in)
@@ -203,6 +245,7 @@ void print_octave(const std::vector<row>& rows, const inputs& in)
     print_fn(rows, "kemrin");
     print_legend(in);
     print_probes(rows, in);
+    print_release(rows, in);
 }
 
 // ---------------------------------------------------------------------------
@@ -311,6 +354,27 @@ static void fallback_targets(const std::vector<row>& rows)
     print_worst(rows, &row::fb_err, "the .m code's");
 }
 
+static void release_targets(const std::vector<row>& rows)
+{
+    tally t;
+    for (const row& r : rows)
+        for (int env = 0; env < 2; ++env) {
+            const double now = env ? r.def : r.one;
+            const double then = env ? r.old_def : r.old_one;
+            outcome o = release_target(r, now, then);
+            add(t, o);
+            if (o == missed)
+                printf("  missed: %s %s %s %.4g us > %.2f x 1.0.0's %.4g us "
+                       "(%.2f)\n", r.fn.c_str(), r.name.c_str(),
+                       env ? "default" : "one thread", now, release_goal(r),
+                       then, now / then);
+        }
+    printf("Octave builds against 1.0.0's, one thread and default: tarvel "
+           "within 5%%, kemrin within\n10%% at rx1 >= 32 and 40%% at rx1 <= "
+           "8, or faster: ");
+    print_tally(t);
+}
+
 void octave_targets(const std::vector<row>& rows, const inputs& in)
 {
     if (!in.def.have || !in.one.have)
@@ -321,6 +385,10 @@ void octave_targets(const std::vector<row>& rows, const inputs& in)
         speedup_targets(rows);
         thread_targets(rows, in);
     }
+    if (in.old_one.have || in.old_def.have)
+        release_targets(rows);
+    else
+        printf("Octave builds against 1.0.0's: not measured\n");
     if (!in.fb.have)
         printf("the .m code alone: not measured\n");
     else

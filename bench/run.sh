@@ -11,8 +11,29 @@ set -euo pipefail
 default_env() { env -u OPENBLAS_NUM_THREADS -u OMP_NUM_THREADS "$@"; }
 octave=(octave-cli --norc --quiet)
 
+# Release 1.0.0, whose Octave builds carried a private static ILP64
+# OpenBLAS (Debian's libopenblas64-*-dev archives), built from its commit
+# into OUT/release-1.0.0/dist for the comparison; sets old, empty when it
+# cannot be built.
+release_1_0_0=a87bb0f
+old_builds() {
+  local src=$out/release-1.0.0
+  old=
+  rm -rf "$src"
+  mkdir -p "$src"
+  if ! git -C "$root" archive "$release_1_0_0" | tar -x -C "$src" ||
+     ! "${octave[@]}" --eval "addpath('$src'); make('$src/dist')" \
+       > "$out/release-1.0.0.log" 2>&1; then
+    echo "release 1.0.0's Octave builds could not be built" \
+         "(see $out/release-1.0.0.log): no comparison"
+    return 0
+  fi
+  old=$src/dist
+}
+
 # The Octave peers, then the Octave builds of the plug-ins in the default
-# environment and with one BLAS thread, then the .m code alone.
+# environment and with one BLAS thread (and 1.0.0's, alternating with
+# them), then the .m code alone.
 octave_side() {
   echo "Octave peers, one BLAS thread ..."
   OPENBLAS_NUM_THREADS=1 "${octave[@]}" "$here/octave/peers.m" \
@@ -24,6 +45,7 @@ octave_side() {
   local rounds=2 round
   [ -n "${BENCH_QUICK:-}" ] && rounds=1
   if [ -e "$plugins/tarvel.mex" ] && [ -e "$plugins/kemrin.mex" ]; then
+    old_builds
     local own=("${octave[@]}" "$here/octave/own.m" mex "$out/data" "$plugins"
                "$root")
     for round in $(seq "$rounds"); do
@@ -33,6 +55,15 @@ octave_side() {
       echo "Octave builds, one BLAS thread ($round of $rounds) ..."
       OPENBLAS_NUM_THREADS=1 "${own[@]}" "$out/octave_one_thread.csv" ||
         echo "the one-thread run failed"
+      [ -n "$old" ] || continue
+      local was=("${octave[@]}" "$here/octave/own.m" mex "$out/data" "$old"
+                 "$root")
+      echo "1.0.0's Octave builds, default environment ($round of $rounds) ..."
+      default_env "${was[@]}" "$out/octave_old_default.csv" ||
+        echo "the 1.0.0 default-environment run failed"
+      echo "1.0.0's Octave builds, one BLAS thread ($round of $rounds) ..."
+      OPENBLAS_NUM_THREADS=1 "${was[@]}" "$out/octave_old_one_thread.csv" ||
+        echo "the 1.0.0 one-thread run failed"
     done
   else
     echo "no Octave builds of the plug-ins in $plugins"
@@ -92,7 +123,7 @@ main() {
   else
     echo "octave-cli not found: nothing measured in Octave"
   fi
-  rm -rf "$out/data"
+  rm -rf "$out/data" "$out/release-1.0.0"
 
   native_side
   "$exe" report "$out" | tee "$out/table.txt"

@@ -225,6 +225,8 @@ TEST(tarvel, fits)
         {{46340, 1, 1, 1, 46340, "rx1*rx2 and rx2*rx2 below"}, i32, true},
         {{1, 1, 1, 1, 46341, "rx2*rx2 (rx2*rx2*rc2) past"}, i32, false},
         {{1, 1, 1, 1, 46341, "rx2*rx2 past, 64 bits"}, i64, true},
+        {{1, 1, 1, 1, 65536, "tarvel(1, 1, ones(1, 1, 65536))"}, i32, false},
+        {{1, 1, 1, 1, 65536, "... 64 bits"}, i64, true},
         {{65536, 32767, 1, 1, 1, "rx1*rc1 below"}, i32, true},
         {{65536, 32768, 1, 1, 1, "rx1*rc1 = 2^31"}, i32, false},
         {{65536, 1, 1, 32768, 1, "rx1*rc2 = 2^31"}, i32, false},
