@@ -518,6 +518,7 @@ c = {
     'tarvel', 'XAX1 2x2x3x2', @() tv(cat(4, X, X), C, x), ['XAX1 ' d4]
     'tarvel', 'C 3x4x2x2', @() tv(X, cat(4, C, C), x), ['C ' d4]
     'tarvel', 'x 2x4x5x1x3', @() tv(X, C, ones(2, 4, 5, 1, 3)), ['x ' d4]
+    'tarvel', 'x 2x4x5x0', @() tv(X, C, zeros(2, 4, 5, 0)), ['x ' d4]
     'tarvel', 'x 1x0x2^33', @() tv(1, zeros(1, 0), zeros(1, 0, 2^33)), 'XAX1, C and x are too large!'
     'kemrin', 'no inputs', @() {}, K
     'kemrin', 'one input', @() {Xk}, K
