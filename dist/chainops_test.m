@@ -485,7 +485,7 @@ sq = 'XAX1 is not square!';
 rc = 'rc1 in XAX1 and C are not consistent!';
 nd = 'is not a real full double array!';
 d4 = 'has more than three dimensions!';
-tv = @(X, C, x) {X, C, x};
+ops = @(X, C, x) {X, C, x};
 X = vals([2 2 3], 1);
 C = vals([3 4 2], 2);
 x = vals([2 4 5], 3);
@@ -496,56 +496,56 @@ c = {
     'tarvel', 'no inputs', @() {}, T
     'tarvel', 'one input', @() {X}, T
     'tarvel', 'two inputs', @() {X, C}, T
-    'tarvel', 'XAX1 3x4x2', @() tv(vals([3 4 2], 1), vals([4 4 2], 2), x), sq
-    'tarvel', 'XAX1 2x3', @() tv(vals([2 3], 1), C, x), sq
-    'tarvel', 'XAX1 2x2x4', @() tv(vals([2 2 4], 1), C, vals([3 4 5], 3)), rc
-    'tarvel', 'XAX1 2x2', @() tv(vals([2 2], 1), C, x), rc
-    'tarvel', 'C 2x4x2', @() tv(X, vals([2 4 2], 2), vals([3 3 5], 3)), rc
-    'tarvel', 'x 3x4x5', @() tv(X, C, vals([3 4 5], 3)), 'rx1 in XAX1 and x are not consistent!'
-    'tarvel', 'x 3x3x5', @() tv(X, C, vals([3 3 5], 3)), 'rx1 in XAX1 and x are not consistent!'
-    'tarvel', 'x 2x3x5', @() tv(X, C, vals([2 3 5], 3)), 'n in C and x are not consistent!'
-    'tarvel', 'C 3x0x2', @() tv(X, zeros(3, 0, 2), x), 'n in C and x are not consistent!'
-    'tarvel', 'XAX1 single', @() tv(single(X), C, x), ['XAX1 ' nd]
-    'tarvel', 'XAX1 single 3x4', @() tv(single(vals([3 4], 1)), C, x), ['XAX1 ' nd]
-    'tarvel', 'XAX1 complex', @() tv(complex(X, 1), C, x), ['XAX1 ' nd]
-    'tarvel', 'XAX1 cell', @() tv(num2cell(X), C, x), ['XAX1 ' nd]
-    'tarvel', 'C int32', @() tv(X, int32(C), single(x)), ['C ' nd]
-    'tarvel', 'C sparse', @() tv(X, sparse(C(:, :)), x), ['C ' nd]
-    'tarvel', 'C struct', @() tv(X, struct('a', 1), x), ['C ' nd]
-    'tarvel', 'x logical', @() tv(X, C, x > 0), ['x ' nd]
-    'tarvel', 'x char', @() tv(X, C, char(65 + zeros(2, 4, 5))), ['x ' nd]
-    'tarvel', 'x uint8', @() tv(X, C, uint8(x)), ['x ' nd]
-    'tarvel', 'XAX1 2x2x3x2', @() tv(cat(4, X, X), C, x), ['XAX1 ' d4]
-    'tarvel', 'C 3x4x2x2', @() tv(X, cat(4, C, C), x), ['C ' d4]
-    'tarvel', 'x 2x4x5x1x3', @() tv(X, C, ones(2, 4, 5, 1, 3)), ['x ' d4]
-    'tarvel', 'x 2x4x5x0', @() tv(X, C, zeros(2, 4, 5, 0)), ['x ' d4]
-    'tarvel', 'x 1x0x2^33', @() tv(1, zeros(1, 0), zeros(1, 0, 2^33)), 'XAX1, C and x are too large!'
+    'tarvel', 'XAX1 3x4x2', @() ops(vals([3 4 2], 1), vals([4 4 2], 2), x), sq
+    'tarvel', 'XAX1 2x3', @() ops(vals([2 3], 1), C, x), sq
+    'tarvel', 'XAX1 2x2x4', @() ops(vals([2 2 4], 1), C, vals([3 4 5], 3)), rc
+    'tarvel', 'XAX1 2x2', @() ops(vals([2 2], 1), C, x), rc
+    'tarvel', 'C 2x4x2', @() ops(X, vals([2 4 2], 2), vals([3 3 5], 3)), rc
+    'tarvel', 'x 3x4x5', @() ops(X, C, vals([3 4 5], 3)), 'rx1 in XAX1 and x are not consistent!'
+    'tarvel', 'x 3x3x5', @() ops(X, C, vals([3 3 5], 3)), 'rx1 in XAX1 and x are not consistent!'
+    'tarvel', 'x 2x3x5', @() ops(X, C, vals([2 3 5], 3)), 'n in C and x are not consistent!'
+    'tarvel', 'C 3x0x2', @() ops(X, zeros(3, 0, 2), x), 'n in C and x are not consistent!'
+    'tarvel', 'XAX1 single', @() ops(single(X), C, x), ['XAX1 ' nd]
+    'tarvel', 'XAX1 single 3x4', @() ops(single(vals([3 4], 1)), C, x), ['XAX1 ' nd]
+    'tarvel', 'XAX1 complex', @() ops(complex(X, 1), C, x), ['XAX1 ' nd]
+    'tarvel', 'XAX1 cell', @() ops(num2cell(X), C, x), ['XAX1 ' nd]
+    'tarvel', 'C int32', @() ops(X, int32(C), single(x)), ['C ' nd]
+    'tarvel', 'C sparse', @() ops(X, sparse(C(:, :)), x), ['C ' nd]
+    'tarvel', 'C struct', @() ops(X, struct('a', 1), x), ['C ' nd]
+    'tarvel', 'x logical', @() ops(X, C, x > 0), ['x ' nd]
+    'tarvel', 'x char', @() ops(X, C, char(65 + zeros(2, 4, 5))), ['x ' nd]
+    'tarvel', 'x uint8', @() ops(X, C, uint8(x)), ['x ' nd]
+    'tarvel', 'XAX1 2x2x3x2', @() ops(cat(4, X, X), C, x), ['XAX1 ' d4]
+    'tarvel', 'C 3x4x2x2', @() ops(X, cat(4, C, C), x), ['C ' d4]
+    'tarvel', 'x 2x4x5x1x3', @() ops(X, C, ones(2, 4, 5, 1, 3)), ['x ' d4]
+    'tarvel', 'x 2x4x5x0', @() ops(X, C, zeros(2, 4, 5, 0)), ['x ' d4]
+    'tarvel', 'x 1x0x2^33', @() ops(1, zeros(1, 0), zeros(1, 0, 2^33)), 'XAX1, C and x are too large!'
     'kemrin', 'no inputs', @() {}, K
     'kemrin', 'one input', @() {Xk}, K
     'kemrin', 'two inputs', @() {Xk, W}, K
-    'kemrin', 'XAX1 3x4x2', @() tv(vals([3 4 2], 1), vals([4 3 2], 2), r), sq
-    'kemrin', 'XAX1 2x3', @() tv(vals([2 3], 1), W, r), sq
-    'kemrin', 'XAX1 2x2x2', @() tv(vals([2 2 2], 1), W, vals(7, 5)), rc
-    'kemrin', 'XAX1 2x2', @() tv(vals([2 2], 1), W, r), rc
-    'kemrin', 'CXC2 2x3x3', @() tv(Xk, vals([2 3 3], 2), r), rc
-    'kemrin', 'CXC2 18x1', @() tv(Xk, vals([18 1], 2), r), rc
-    'kemrin', 'rhs 11x1', @() tv(Xk, W, vals([11 1], 5)), 'RHS size is not consistent!'
-    'kemrin', 'rhs 13x1', @() tv(Xk, W, vals([13 1], 5)), 'RHS size is not consistent!'
-    'kemrin', 'rhs 2x3', @() tv(Xk, W, vals([2 3], 5)), 'RHS size is not consistent!'
-    'kemrin', 'rhs 0x1', @() tv(Xk, W, zeros(0, 1)), 'RHS size is not consistent!'
-    'kemrin', 'XAX1 single', @() tv(single(Xk), W, r), ['XAX1 ' nd]
-    'kemrin', 'XAX1 cell', @() tv(num2cell(Xk), W, r), ['XAX1 ' nd]
-    'kemrin', 'CXC2 logical', @() tv(Xk, W > 0, int8(r)), ['CXC2 ' nd]
-    'kemrin', 'CXC2 sparse', @() tv(Xk, sparse(W(:, :)), r), ['CXC2 ' nd]
-    'kemrin', 'CXC2 struct', @() tv(Xk, struct('a', 1), r), ['CXC2 ' nd]
-    'kemrin', 'CXC2 complex', @() tv(Xk, complex(W, 0), r), ['CXC2 ' nd]
-    'kemrin', 'rhs int32', @() tv(Xk, W, int32(r)), ['rhs ' nd]
-    'kemrin', 'rhs complex', @() tv(Xk, W, complex(r, 1)), ['rhs ' nd]
-    'kemrin', 'rhs char', @() tv(Xk, W, char(65 + zeros(2, 3, 2))), ['rhs ' nd]
-    'kemrin', 'XAX1 2x2x3x2', @() tv(cat(4, Xk, Xk), W, r), ['XAX1 ' d4]
-    'kemrin', 'CXC2 3x3x1x2', @() tv(Xk, reshape(W, 3, 3, 1, 2), r), ['CXC2 ' d4]
-    'kemrin', 'rhs 2x3x1x2', @() tv(Xk, W, reshape(r, 2, 3, 1, 2)), ['rhs ' d4]
-    'kemrin', 'XAX1 2^31x2^31x0', @() tv(zeros(2^31, 2^31, 0), zeros(0, 0), zeros(0, 1)), ...
+    'kemrin', 'XAX1 3x4x2', @() ops(vals([3 4 2], 1), vals([4 3 2], 2), r), sq
+    'kemrin', 'XAX1 2x3', @() ops(vals([2 3], 1), W, r), sq
+    'kemrin', 'XAX1 2x2x2', @() ops(vals([2 2 2], 1), W, vals(7, 5)), rc
+    'kemrin', 'XAX1 2x2', @() ops(vals([2 2], 1), W, r), rc
+    'kemrin', 'CXC2 2x3x3', @() ops(Xk, vals([2 3 3], 2), r), rc
+    'kemrin', 'CXC2 18x1', @() ops(Xk, vals([18 1], 2), r), rc
+    'kemrin', 'rhs 11x1', @() ops(Xk, W, vals([11 1], 5)), 'RHS size is not consistent!'
+    'kemrin', 'rhs 13x1', @() ops(Xk, W, vals([13 1], 5)), 'RHS size is not consistent!'
+    'kemrin', 'rhs 2x3', @() ops(Xk, W, vals([2 3], 5)), 'RHS size is not consistent!'
+    'kemrin', 'rhs 0x1', @() ops(Xk, W, zeros(0, 1)), 'RHS size is not consistent!'
+    'kemrin', 'XAX1 single', @() ops(single(Xk), W, r), ['XAX1 ' nd]
+    'kemrin', 'XAX1 cell', @() ops(num2cell(Xk), W, r), ['XAX1 ' nd]
+    'kemrin', 'CXC2 logical', @() ops(Xk, W > 0, int8(r)), ['CXC2 ' nd]
+    'kemrin', 'CXC2 sparse', @() ops(Xk, sparse(W(:, :)), r), ['CXC2 ' nd]
+    'kemrin', 'CXC2 struct', @() ops(Xk, struct('a', 1), r), ['CXC2 ' nd]
+    'kemrin', 'CXC2 complex', @() ops(Xk, complex(W, 0), r), ['CXC2 ' nd]
+    'kemrin', 'rhs int32', @() ops(Xk, W, int32(r)), ['rhs ' nd]
+    'kemrin', 'rhs complex', @() ops(Xk, W, complex(r, 1)), ['rhs ' nd]
+    'kemrin', 'rhs char', @() ops(Xk, W, char(65 + zeros(2, 3, 2))), ['rhs ' nd]
+    'kemrin', 'XAX1 2x2x3x2', @() ops(cat(4, Xk, Xk), W, r), ['XAX1 ' d4]
+    'kemrin', 'CXC2 3x3x1x2', @() ops(Xk, reshape(W, 3, 3, 1, 2), r), ['CXC2 ' d4]
+    'kemrin', 'rhs 2x3x1x2', @() ops(Xk, W, reshape(r, 2, 3, 1, 2)), ['rhs ' d4]
+    'kemrin', 'XAX1 2^31x2^31x0', @() ops(zeros(2^31, 2^31, 0), zeros(0, 0), zeros(0, 1)), ...
         'XAX1, CXC2 and rhs are too large!'};
 for k = 1:size(c, 1)
     [fn, label, make, msg] = c{k, :};
@@ -556,7 +556,7 @@ for k = 1:size(c, 1)
 end
 % With two outputs kemrin also needs q1*q2 as a count.
 t = refused(t, 'kemrin', 'CXC2 0x2^31x2^31', ...
-            @() tv(zeros(0, 0, 0), zeros(0, 2^31, 2^31), zeros(0, 1)), ...
+            @() ops(zeros(0, 0, 0), zeros(0, 2^31, 2^31), zeros(0, 1)), ...
             'XAX1, CXC2 and rhs are too large!', 2);
 end
 
