@@ -176,11 +176,15 @@ end
 Cp = permute(C, [1 3 2]);
 X = permute(x, [1 3 2]);
 h = max(1, floor(max(524288, numel(x)) / (rx1 * rc1 * rx2)));
-Y = zeros(rx2, rx2 * rc2);
+Y = 0;
 for i0 = 1:h:n
     is = i0:min(n, i0 + h - 1);
-    V = W * reshape(X(:, :, is), rx1, rx2 * numel(is));
-    V = reshape(permute(reshape(V, rx1, rc1, rx2, numel(is)), [1 3 2 4]), ...
+    if numel(is) == n
+        V = W * x(:, :);
+    else
+        V = W * reshape(x(:, is, :), rx1, numel(is) * rx2);
+    end
+    V = reshape(permute(reshape(V, rx1, rc1, numel(is), rx2), [1 4 2 3]), ...
                 rx1 * rx2, rc1, numel(is));
     for k = 1:numel(is)
         i = is(k);
