@@ -5,9 +5,10 @@ function varargout = kemrin(XAX1, CXC2, rhs, varargin)
 %   [Y, info] = kemrin(XAX1, CXC2, rhs)
 %
 %   XAX1 is rx1 x rx1 x rc1 and CXC2 is rc1 x q1 x q2, real full double
-%   arrays; rhs is a real full double array of any shape with rx1*q1*q2
-%   elements, taken in storage order (rx1 x q1 x q2, (rx1*q1) x q2 and a
-%   column all give the same result). Y is an (rx1*q1) x q2 matrix, always
+%   arrays; rhs is a real full double array of any shape of at most three
+%   dimensions (trailing extents of 1 allowed) with rx1*q1*q2 elements,
+%   taken in storage order (rx1 x q1 x q2, (rx1*q1) x q2 and a column all
+%   give the same result). Y is an (rx1*q1) x q2 matrix, always
 %   two-dimensional.
 %
 %   For each of the q1*q2 blocks (a, b), with j = a + q1*(b - 1), it forms
@@ -75,8 +76,16 @@ function varargout = kemrin(XAX1, CXC2, rhs, varargin)
 %
 %   When a compiled kemrin for this platform sits in the same folder as this
 %   file (kemrin.mex in GNU Octave, kemrin.mexa64 or kemrin.mexw64 in MATLAB)
-%   the host runs it. Otherwise the code below runs: the same checks, the
-%   same messages and the same results within rounding, only slower.
+%   the host runs it. Otherwise the code below runs: the same checks and
+%   messages, and the same blocks left unsolved, each decided by the host's
+%   own LU (lu) as the plug-in's dgesv decides it, whatever the number of
+%   blocks in the call. The solutions may differ from the plug-in's in the
+%   last bits (the code below eliminates small blocks all at once, in
+%   another order than LAPACK), and where a pivot is subnormal (below
+%   realmin) the code below divides by it, as reference LAPACK does, while
+%   the plug-in gives whatever its LAPACK gives: in GNU Octave on Debian,
+%   kemrin([1e-310 1; 0 1], 1, [1; 1]) is [NaN; NaN] from the plug-in and
+%   [0; 1] from this file. It works in chunks of a few MB.
 %
 %   See also TARVEL.
 

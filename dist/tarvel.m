@@ -60,8 +60,11 @@ function varargout = tarvel(XAX1, C, x, varargin)
 %
 %   When a compiled tarvel for this platform sits in the same folder as this
 %   file (tarvel.mex in GNU Octave, tarvel.mexa64 or tarvel.mexw64 in MATLAB)
-%   the host runs it. Otherwise the code below runs: the same checks, the
-%   same messages and the same results within rounding, only slower.
+%   the host runs it. Otherwise the code below runs: the same checks and
+%   messages, and the same sums, which may differ from the plug-in's in the
+%   last bits: they are formed in another order, with the host's BLAS. It
+%   works a chunk of slices at a time, in about the memory of x or a few
+%   MB, whichever is larger.
 %
 %   See also KEMRIN.
 
