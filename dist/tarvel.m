@@ -170,28 +170,34 @@ function Y = by_slice(XAX1, C, x, rx1, rc1, n, rc2, rx2)
 % and the result is transposed at the end: one copy of Y instead of one of
 % XAX1.
 turn = rx1 * rx1 * rc1 > 4 * rx2 * rx2 * rc2;
+% W' * x(:, :) is V; the transpose is left to the product.
 if turn
-    W = XAX1(:, :)';
+    W = XAX1(:, :);
 else
     P = permute(XAX1, [2 1 3]);
-    W = P(:, :)';
+    W = P(:, :);
 end
 Cp = permute(C, [1 3 2]);
 X = permute(x, [1 3 2]);
 h = max(1, floor(max(524288, numel(x)) / (rx1 * rc1 * rx2)));
-Y = 0;
-for i0 = 1:h:n
-    is = i0:min(n, i0 + h - 1);
-    if numel(is) == n
-        V = W * x(:, :);
-    else
-        V = W * reshape(x(:, is, :), rx1, numel(is) * rx2);
+if n <= h
+    % All slices in one product.
+    V = reshape(permute(reshape(W' * x(:, :), rx1, rc1, n, rx2), [1 4 2 3]), ...
+                rx1 * rx2, rc1, n);
+    Y = X(:, :, 1)' * reshape(V(:, :, 1) * Cp(:, :, 1), rx1, rx2 * rc2);
+    for i = 2:n
+        Y = Y + X(:, :, i)' * reshape(V(:, :, i) * Cp(:, :, i), rx1, rx2 * rc2);
     end
-    V = reshape(permute(reshape(V, rx1, rc1, numel(is), rx2), [1 4 2 3]), ...
-                rx1 * rx2, rc1, numel(is));
-    for k = 1:numel(is)
-        i = is(k);
-        Y = Y + X(:, :, i)' * reshape(V(:, :, k) * Cp(:, :, i), rx1, rx2 * rc2);
+else
+    Y = 0;
+    for i0 = 1:h:n
+        is = i0:min(n, i0 + h - 1);
+        V = W' * reshape(x(:, is, :), rx1, numel(is) * rx2);
+        V = reshape(permute(reshape(V, rx1, rc1, numel(is), rx2), [1 4 2 3]), ...
+                    rx1 * rx2, rc1, numel(is));
+        for k = 1:numel(is)
+            Y = Y + X(:, :, is(k))' * reshape(V(:, :, k) * Cp(:, :, is(k)), rx1, rx2 * rc2);
+        end
     end
 end
 if turn
