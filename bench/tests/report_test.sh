@@ -40,6 +40,8 @@ has table.txt "  missed: tarvel rx1=256 rc1=8 n=4 rc2=8 rx2=256 oct_x 1.50 < 0.8
 has table.txt "plug-ins that gain nothing from threads add no thread to octave-cli (default environment): kemrin missed"
 # tarvel: 100 / 50 >= 1; kemrin at rx1 = 2: 20 / 50 < 0.5.
 has table.txt "  missed: kemrin rx1=2 rc1=2 q1=4 q2=4 peer (sparse) / fallback 0.40 < 0.5"
+# ... and 0.40 is above the bar of 0.2 there, so both cases clear the bar.
+has table.txt "rx1 <= 2), every case: 2 of 2 met, 52 not measured (a dash or skip in the table)"
 grep -q "^rx1=2 rc1=2 q1=4 q2=4 .* skip " "$dir/table.txt" ||
   { echo "table.txt does not show kemrin's skipped case"; fail=1; }
 
