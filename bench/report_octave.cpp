@@ -337,9 +337,15 @@ static void thread_targets(const std::vector<row>& rows, const inputs& in)
     printf("%s\n", any ? "" : " none such measured");
 }
 
+// The bar below the goal that the .m code must not fall under.
+static double fallback_bar(const row& r)
+{
+    return r.fn == "kemrin" && r.rx1 <= 2 ? 0.2 : 0.4;
+}
+
 static void fallback_targets(const std::vector<row>& rows)
 {
-    tally t;
+    tally t, b;
     for (const row& r : rows) {
         outcome o = fallback_target(r);
         add(t, o);
@@ -351,6 +357,18 @@ static void fallback_targets(const std::vector<row>& rows)
     printf("the .m code alone at least as fast as the fastest peer (half "
            "as fast for kemrin at\nrx1 <= 2), every case: ");
     print_tally(t);
+    for (const row& r : rows) {
+        double q = r.peer / r.fb;
+        outcome o = isnan(q) ? unmeasured : q >= fallback_bar(r) ? met : missed;
+        add(b, o);
+        if (o == missed)
+            printf("  below the bar: %s %s peer (%s) / fallback %.2f < %.1f\n",
+                   r.fn.c_str(), r.name.c_str(), r.code.c_str(), q,
+                   fallback_bar(r));
+    }
+    printf("the .m code alone at least 0.4 times as fast as the fastest peer "
+           "(0.2 for kemrin at\nrx1 <= 2), every case: ");
+    print_tally(b);
     print_worst(rows, &row::fb_err, "the .m code's");
 }
 

@@ -75,6 +75,37 @@ octave_side() {
     echo "the .m code run failed"
 }
 
+# The peak memory of one call on the two shapes of bench_memory.m, one
+# process a call: the Octave builds, the .m code alone and the plain code.
+memory_side() {
+  local codes=(m plain) code fn
+  if [ -e "$plugins/tarvel.mex" ] && [ -e "$plugins/kemrin.mex" ]; then
+    codes=(mex m plain)
+  fi
+  echo "function,code,peak_mb,operands_mb,seconds" > "$out/memory.csv"
+  for fn in tarvel kemrin; do
+    for code in "${codes[@]}"; do
+      echo "peak memory: $fn, $code ..."
+      OPENBLAS_NUM_THREADS=1 "${octave[@]}" "$here/octave/bench_memory.m" "$code" \
+        "$fn" "$plugins" "$root" "$out/memory.csv" ||
+        echo "the memory run of $fn ($code) failed"
+    done
+  done
+}
+
+# memory.csv as a table, for table.txt.
+memory_table() {
+  [ -s "$out/memory.csv" ] || return 0
+  echo
+  echo "Peak memory of one call, one BLAS thread: how far the process's peak"
+  echo "resident memory rose during the call (MB), against the operands and"
+  echo "the result (MB). tarvel rx1 = rx2 = 100, rc1 = 64, n = 200, rc2 = 4;"
+  echo "kemrin rx1 = 100, rc1 = 2, 100 x 100 blocks. mex: the Octave build,"
+  echo "m: the .m code alone, plain: tv_chain and km_loop."
+  awk -F, 'NR == 1 { printf "%-8s %-6s %10s %12s %9s\n", "function", "code", "peak_MB", "operands_MB", "seconds"; next }
+           { printf "%-8s %-6s %10s %12s %9s\n", $1, $2, $3, $4, $5 }' "$out/memory.csv"
+}
+
 native_side() {
   echo "native, one BLAS thread ..."
   OPENBLAS_NUM_THREADS=1 "$exe" run "$out/native.csv" all
@@ -120,6 +151,7 @@ main() {
   "$exe" data "$out/data"
   if command -v octave-cli >/dev/null; then
     octave_side
+    memory_side
   else
     echo "octave-cli not found: nothing measured in Octave"
   fi
@@ -127,6 +159,7 @@ main() {
 
   native_side
   "$exe" report "$out" | tee "$out/table.txt"
+  memory_table | tee -a "$out/table.txt"
   plot
   echo "results: $out/results.csv, $out/tarvel_steps.csv, $out/table.txt" \
        "($((SECONDS - start)) s)"

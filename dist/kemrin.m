@@ -5,9 +5,10 @@ function varargout = kemrin(XAX1, CXC2, rhs, varargin)
 %   [Y, info] = kemrin(XAX1, CXC2, rhs)
 %
 %   XAX1 is rx1 x rx1 x rc1 and CXC2 is rc1 x q1 x q2, real full double
-%   arrays; rhs is a real full double array of any shape with rx1*q1*q2
-%   elements, taken in storage order (rx1 x q1 x q2, (rx1*q1) x q2 and a
-%   column all give the same result). Y is an (rx1*q1) x q2 matrix, always
+%   arrays; rhs is a real full double array of any shape of at most three
+%   dimensions (trailing extents of 1 allowed) with rx1*q1*q2 elements,
+%   taken in storage order (rx1 x q1 x q2, (rx1*q1) x q2 and a column all
+%   give the same result). Y is an (rx1*q1) x q2 matrix, always
 %   two-dimensional.
 %
 %   For each of the q1*q2 blocks (a, b), with j = a + q1*(b - 1), it forms
@@ -79,8 +80,16 @@ function varargout = kemrin(XAX1, CXC2, rhs, varargin)
 %
 %   When a compiled kemrin for this platform sits in the same folder as this
 %   file (kemrin.mex in GNU Octave, kemrin.mexa64 or kemrin.mexw64 in MATLAB)
-%   the host runs it. Otherwise the code below runs: the same checks, the
-%   same messages and the same results within rounding, only slower.
+%   the host runs it. Otherwise the code below runs: the same checks and
+%   messages, and the same blocks left unsolved, each decided by the host's
+%   own LU (lu) as the plug-in's dgesv decides it, whatever the number of
+%   blocks in the call. The solutions may differ from the plug-in's in the
+%   last bits (the code below eliminates small blocks all at once, in
+%   another order than LAPACK), and where a pivot is subnormal (below
+%   realmin) the code below divides by it, as reference LAPACK does, while
+%   the plug-in gives whatever its LAPACK gives: in GNU Octave on Debian,
+%   kemrin([1e-310 1; 0 1], 1, [1; 1]) is [NaN; NaN] from the plug-in and
+%   [0; 1] from this file. It works in chunks of a few MB.
 %
 %   See also TARVEL.
 
@@ -153,44 +162,18 @@ if n == 0 || q == 0 || rc1 == 0
     end
     return
 end
-% Small blocks all at once: that costs about as much per pivot column as
-% five or six solves of one block do, so it pays from about 5.5*(rx1 - 2)
-% blocks on; 1 x 1 and 2 x 2 blocks always.
-small = n <= 2 || (n <= 8 && 2 * q > 11 * (n - 2));
-if small
-    % All block matrices at once, one block to a row: A(j, r + n*(p-1)) is
-    % A_j(r, p). From three rows on, the search for the pivot (max) passes
-    % over a NaN that LAPACK may take as the pivot: such calls go block by
-    % block to the host's LAPACK.
-    P = permute(XAX1, [3 1 2]);
-    A = CXC2(:, :)' * P(:, :);
-    if n > 2
-        % A sum is NaN when an entry is (or when +Inf and -Inf meet, which
-        % only sends the call the slower way).
-        small = ~isnan(sum(reshape(A, q * n * n, 1)));
+% Each block's result depends on that block alone, never on how many
+% others the call holds: blocks of up to 8 x 8 are eliminated all at once,
+% larger ones solved one at a time, both in chunks of a few MB.
+if n <= 8
+    % One block to a row of C.' * P: A(j, r + n*(p-1)) is A_j(r, p).
+    P = reshape(permute(XAX1, [3 1 2]), rc1, n * n);
+    m = floor(524288 / (n * (n + 1)));
+    if q <= m
+        [Y, z] = batch(CXC2(:, :), P, reshape(rhs, n, q), n);
+    else
+        [Y, z] = by_chunk(CXC2, P, reshape(rhs, n, q), n, q, m);
     end
-end
-if small && n == 2
-    % Two by two: the first pivot is row 1 unless |a21| > |a11| (false for
-    % a NaN either side, as in LAPACK); t is the pivot row [p u12 g1], o the
-    % other row, both with the rhs.
-    T = [A, reshape(rhs, 2, q).'];
-    s = abs(T(:, 2)) > abs(T(:, 1));
-    i1 = (1:q)' + q * ([0 2 4] + s);
-    t = T(i1);
-    o = T(i1 + q * (1 - 2 * s));
-    l = o(:, 1) .* (1 ./ t(:, 1));
-    u = o(:, 2:3) - l .* t(:, 2:3);
-    y2 = u(:, 2) ./ u(:, 1);
-    Y = [(t(:, 3) - t(:, 2) .* y2) ./ t(:, 1), y2].';
-    z = [t(:, 1) == 0, u(:, 1) == 0];
-    bad = z(:, 1) | z(:, 2);
-    if any(bad)
-        R = reshape(rhs, 2, q);
-        Y(:, bad) = R(:, bad);
-    end
-elseif small
-    [Y, z] = eliminate(A, rhs, n, q);
 else
     [Y, z] = by_block(XAX1, CXC2, rhs, n, rc1, q);
 end
@@ -204,14 +187,70 @@ if nargout > 1
 end
 end
 
-function [Y, z] = eliminate(A, rhs, n, q)
+function [Y, z] = by_chunk(CXC2, P, R, n, q, m)
+% batch on m blocks at a time.
+Y = R;
+z = false(q, n);
+for j0 = 1:m:q
+    js = j0:min(q, j0 + m - 1);
+    [Y(:, js), z(js, :)] = batch(CXC2(:, js), P, R(:, js), n);
+end
+end
+
+function [Y, z] = batch(C, P, R, n)
+% The blocks of the columns of C, eliminated all at once. This rounds
+% differently from the host's LAPACK, so its verdict is only provisional:
+% a block whose smallest pivot is small against its entries, or that holds
+% NaN or Inf, goes to the host's LU, which then decides, as it does for the
+% plug-in. Rank-deficient integer blocks were seen to end with pivots up to
+% about 330 * n * eps times their largest entry; the bound leaves a wide
+% margin, and a block sent to the LU for nothing is only solved more
+% slowly.
+if size(C, 2) > 1
+    A = C.' * P;
+else
+    % Two rows, so that the BLAS forms this block as it does in a larger
+    % chunk (a single row would go another way and round differently).
+    A = [C, C].' * P;
+    A = A(1, :);
+end
+if n == 2
+    % Two by two: the first pivot is row 1 unless |a21| > |a11|; t is the
+    % pivot row [p u12 g1], o the other row, both with the rhs.
+    q = size(A, 1);
+    T = [A, R.'];
+    s = abs(T(:, 2)) > abs(T(:, 1));
+    i1 = (1:q)' + q * ([0 2 4] + s);
+    t = T(i1);
+    o = T(i1 + q * (1 - 2 * s));
+    u = o(:, 2:3) - (o(:, 1) ./ t(:, 1)) .* t(:, 2:3);
+    y2 = u(:, 2) ./ u(:, 1);
+    Y = [(t(:, 3) - t(:, 2) .* y2) ./ t(:, 1), y2].';
+    pmin = min(abs(t(:, 1)), abs(u(:, 1)));
+else
+    [Y, pmin] = eliminate(A, R, n);
+end
+% Compared with the sum of |entries|, which is NaN or Inf (and so makes the
+% test fail) where an entry is.
+z = false(size(A, 1), n);
+weak = ~(pmin > n * 2^-36 * sum(abs(A), 2));
+if any(weak)
+    w = find(weak);
+    [Y(:, w), z(w, :)] = by_lu(reshape(A(w, :).', n, n, numel(w)), R(:, w));
+end
+end
+
+function [Y, pmin] = eliminate(A, R, n)
 % Gaussian elimination with row interchanges on all blocks at once, one
 % pivot column at a time, on the blocks augmented by their right-hand
 % sides: A(j, r, p) is row r, column p of block j's [A_j rhs_j]. The pivot
-% is the first entry of largest magnitude, as in LAPACK, so an exactly
-% zero pivot turns up where dgesv finds one; such a block is not solved.
-% z(j, k) tells that U(k, k) of block j is exactly zero.
-A = reshape([A, reshape(rhs, n, q).'], q, n, n + 1);
+% is the first entry of largest magnitude, as in LAPACK. The multipliers
+% are divided by the pivot: for a subnormal pivot that is what reference
+% LAPACK does too, where a product with its reciprocal would overflow.
+% pmin(j) is the smallest |U(k, k)| of block j; where it is 0 the block's
+% column of Y is not a solution.
+q = size(A, 1);
+A = reshape([A, R.'], q, n, n + 1);
 j = (1:q)';
 for k = 1:n - 1
     [~, p] = max(abs(A(:, k:n, k)), [], 2);
@@ -222,9 +261,9 @@ for k = 1:n - 1
     A(i1) = A(i2);
     A(i2) = t;
     A(:, k + 1:n, k + 1:n + 1) = A(:, k + 1:n, k + 1:n + 1) - ...
-        (A(:, k + 1:n, k) .* (1 ./ A(:, k, k))) .* A(:, k, k + 1:n + 1);
+        (A(:, k + 1:n, k) ./ A(:, k, k)) .* A(:, k, k + 1:n + 1);
 end
-z = A(:, (0:n - 1) * (n + 1) + 1) == 0;
+pmin = min(abs(A(:, (0:n - 1) * (n + 1) + 1)), [], 2);
 % Back substitution, column by column of U.
 for k = n:-1:2
     A(:, k, n + 1) = A(:, k, n + 1) ./ A(:, k, k);
@@ -232,21 +271,18 @@ for k = n:-1:2
 end
 A(:, 1, n + 1) = A(:, 1, n + 1) ./ A(:, 1, 1);
 Y = A(:, :, n + 1).';
-bad = any(z, 2);
-if any(bad)
-    R = reshape(rhs, n, q);
-    Y(:, bad) = R(:, bad);
-end
 end
 
 function [Y, z] = by_block(XAX1, CXC2, rhs, n, rc1, q)
-% One solve per block with the host's LAPACK. The host warns about an
-% exactly singular block (first id) and a nearly singular one (second):
-% for the call the first is an error, caught, and the second is off; both
-% are back as they were when the call ends, however it ends.
-A = reshape(reshape(XAX1, n * n, rc1) * CXC2(:, :), n, n, q);
+% One solve per block with the host's LAPACK, the block matrices formed a
+% chunk of a few MB at a time. The host warns about an exactly singular
+% block (first id) and a nearly singular one (second): for the call the
+% first is an error, caught, and the second is off; both are back as they
+% were when the call ends, however it ends.
+X1 = reshape(XAX1, n * n, rc1);
 R = reshape(rhs, n, q);
 Y = R;
+z = false(q, n);
 if exist('OCTAVE_VERSION', 'builtin')
     ids = {'Octave:singular-matrix', 'Octave:nearly-singular-matrix'};
 else
@@ -257,36 +293,80 @@ restore = onCleanup(@() warning(state));
 warning('error', ids{1});
 warning('off', ids{2});
 [msg, id] = lasterr();
-failed = [];
-for j = 1:q
-    try
-        Y(:, j) = A(:, :, j) \ R(:, j);
-    catch
-        failed(end + 1) = j;
+caught = false;
+m = max(1, floor(524288 / (n * n)));
+for j0 = 1:m:q
+    js = j0:min(q, j0 + m - 1);
+    A = reshape(X1 * CXC2(:, js), n, n, numel(js));
+    failed = false(1, numel(js));
+    for k = 1:numel(js)
+        try
+            Y(:, js(k)) = A(:, :, k) \ R(:, js(k));
+        catch
+            failed(k) = true;
+        end
+    end
+    caught = caught || any(failed);
+    % The host's solver does not factor a matrix holding Inf or NaN (it
+    % gives zeros or NaN for it), and its LAPACK may overflow where a pivot
+    % is subnormal: such results go to the LU below as well.
+    y = Y(:, js);
+    odd = any(~isfinite(y), 1) | ~any(y, 1);
+    for k = find(odd & ~failed)
+        a = A(:, :, k);
+        failed(k) = ~all(isfinite(a(:))) || any(~isfinite(y(:, k)));
+    end
+    if any(failed)
+        f = find(failed);
+        [Y(:, js(f)), z(js(f), :)] = by_lu(A(:, :, f), R(:, js(f)));
     end
 end
-% Octave's solver does not factor a matrix holding Inf or NaN: it gives
-% zeros or NaN for it. Such blocks, looked for among the results that can
-% be that, go the way of the refused ones.
-for j = find(any(isnan(Y), 1) | ~any(Y, 1))
-    if ~all(all(isfinite(A(:, :, j))))
-        failed(end + 1) = j;
-    end
+if caught
+    lasterr(msg, id);
 end
-% The host's LU with row interchanges says whether a pivot is exactly
-% zero, and then the block keeps its rhs; if none is (the solver's
-% condition estimate was zero only, or the block is not finite), the
-% factors are applied here.
-z = false(q, n);
-for j = failed
+end
+
+function [Y, z] = by_lu(A, R)
+% The blocks A(:, :, j) through the host's LU with row interchanges, the
+% factorisation the plug-in's dgesv makes: a block with an exactly zero
+% pivot keeps its rhs, the others are solved with the factors. Where a
+% pivot is subnormal the host's LAPACK may multiply by its reciprocal and
+% overflow; such a block is eliminated here instead, dividing by it as
+% reference LAPACK does.
+[n, ~, m] = size(A);
+Y = R;
+z = false(m, n);
+if exist('OCTAVE_VERSION', 'builtin')
+    ids = {'Octave:singular-matrix', 'Octave:nearly-singular-matrix'};
+else
+    ids = {'MATLAB:singularMatrix', 'MATLAB:nearlySingularMatrix'};
+end
+state = [warning('query', ids{1}), warning('query', ids{2})];
+restore = onCleanup(@() warning(state));
+warning('off', ids{1});
+warning('off', ids{2});
+for j = 1:m
     [L, U, p] = lu(A(:, :, j), 'vector');
-    z(j, :) = diag(U).' == 0;
-    if ~any(z(j, :))
+    d = diag(U).';
+    z(j, :) = d == 0;
+    if any(z(j, :))
+        continue
+    end
+    if any(abs(d) < realmin)
+        [y, pmin] = eliminate(reshape(A(:, :, j), 1, n * n), R(:, j), n);
+        if pmin > 0
+            Y(:, j) = y;
+            continue
+        end
+    end
+    if all(isfinite(U(:))) && all(isfinite(L(:)))
+        % The host's triangular solves, as dgesv applies its factors.
+        Y(:, j) = U \ (L \ R(p, j));
+    else
+        % The host's triangular solve takes another way for factors that
+        % hold Inf or NaN.
         Y(:, j) = substitute(L, U, R(p, j));
     end
-end
-if ~isempty(failed)
-    lasterr(msg, id);
 end
 end
 

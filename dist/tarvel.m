@@ -63,8 +63,11 @@ function varargout = tarvel(XAX1, C, x, varargin)
 %
 %   When a compiled tarvel for this platform sits in the same folder as this
 %   file (tarvel.mex in GNU Octave, tarvel.mexa64 or tarvel.mexw64 in MATLAB)
-%   the host runs it. Otherwise the code below runs: the same checks, the
-%   same messages and the same results within rounding, only slower.
+%   the host runs it. Otherwise the code below runs: the same checks and
+%   messages, and the same sums, which may differ from the plug-in's in the
+%   last bits: they are formed in another order, with the host's BLAS. It
+%   works a chunk of slices at a time, in about the memory of x or a few
+%   MB, whichever is larger.
 %
 %   See also KEMRIN.
 
@@ -161,24 +164,44 @@ end
 end
 
 function Y = by_slice(XAX1, C, x, rx1, rc1, n, rc2, rx2)
-% V as above, its slices laid out as V(r, a, s, i), then per slice one
-% product for the sum over s and one for x_i' * (A_ic * x_i), all c at
-% once. When XAX1 is the larger operand the contraction starts from its
-% rows instead, giving Y with k and a swapped, and the result is
-% transposed at the end: one copy of Y instead of one of XAX1.
+% V as above for a chunk of slices at a time, laid out as V(r, a, s, i),
+% then per slice one product for the sum over s and one for
+% x_i' * (A_ic * x_i), all c at once. A chunk's V holds about as many
+% doubles as x, or 4 MB when x is smaller, so that the working memory stays
+% a small multiple of the operands. When XAX1 is the larger operand the
+% contraction starts from its rows instead, giving Y with k and a swapped,
+% and the result is transposed at the end: one copy of Y instead of one of
+% XAX1.
 turn = rx1 * rx1 * rc1 > 4 * rx2 * rx2 * rc2;
+% W' * x(:, :) is V; the transpose is left to the product.
 if turn
-    V = XAX1(:, :)' * x(:, :);
+    W = XAX1(:, :);
 else
     P = permute(XAX1, [2 1 3]);
-    V = P(:, :)' * x(:, :);
+    W = P(:, :);
 end
-V = reshape(permute(reshape(V, rx1, rc1, n, rx2), [1 4 2 3]), rx1 * rx2, rc1, n);
 Cp = permute(C, [1 3 2]);
 X = permute(x, [1 3 2]);
-Y = X(:, :, 1)' * reshape(V(:, :, 1) * Cp(:, :, 1), rx1, rx2 * rc2);
-for i = 2:n
-    Y = Y + X(:, :, i)' * reshape(V(:, :, i) * Cp(:, :, i), rx1, rx2 * rc2);
+h = max(1, floor(max(524288, numel(x)) / (rx1 * rc1 * rx2)));
+if n <= h
+    % All slices in one product.
+    V = reshape(permute(reshape(W' * x(:, :), rx1, rc1, n, rx2), [1 4 2 3]), ...
+                rx1 * rx2, rc1, n);
+    Y = X(:, :, 1)' * reshape(V(:, :, 1) * Cp(:, :, 1), rx1, rx2 * rc2);
+    for i = 2:n
+        Y = Y + X(:, :, i)' * reshape(V(:, :, i) * Cp(:, :, i), rx1, rx2 * rc2);
+    end
+else
+    Y = 0;
+    for i0 = 1:h:n
+        is = i0:min(n, i0 + h - 1);
+        V = W' * reshape(x(:, is, :), rx1, numel(is) * rx2);
+        V = reshape(permute(reshape(V, rx1, rc1, numel(is), rx2), [1 4 2 3]), ...
+                    rx1 * rx2, rc1, numel(is));
+        for k = 1:numel(is)
+            Y = Y + X(:, :, is(k))' * reshape(V(:, :, k) * Cp(:, :, is(k)), rx1, rx2 * rc2);
+        end
+    end
 end
 if turn
     Y = permute(reshape(Y, rx2, rx2, rc2), [2 1 3]);
@@ -187,23 +210,23 @@ Y = reshape(Y, rx2 * rx2, rc2);
 end
 
 function Y = by_pair(XAX1, C, x, rx1, rc1, n, rc2, rx2)
-% Large operands: per slice all A_ic in one product, then for each c
-% x_i' * A_ic * x_i, every product of full size and no copy of anything
-% larger than one slice.
+% Large operands: per slice the A_ic, as many c at once as fit in about the
+% size of XAX1 (or 4 MB), then for each c x_i' * A_ic * x_i, every product
+% of full size and no copy of anything larger than one slice.
 X1 = reshape(XAX1, rx1 * rx1, rc1);
 Cp = permute(C, [1 3 2]);
 X = permute(x, [1 3 2]);
+g = max(1, floor(max(524288, numel(XAX1)) / (rx1 * rx1)));
 Yc = cell(1, rc2);
-A = reshape(X1 * Cp(:, :, 1), rx1, rx1, rc2);
-xi = X(:, :, 1);
-for c = 1:rc2
-    Yc{c} = xi' * (A(:, :, c) * xi);
-end
-for i = 2:n
-    A = reshape(X1 * Cp(:, :, i), rx1, rx1, rc2);
+Yc(:) = {zeros(rx2, rx2)};
+for i = 1:n
     xi = X(:, :, i);
-    for c = 1:rc2
-        Yc{c} = Yc{c} + xi' * (A(:, :, c) * xi);
+    for c0 = 1:g:rc2
+        cs = c0:min(rc2, c0 + g - 1);
+        A = reshape(X1 * Cp(:, cs, i), rx1, rx1, numel(cs));
+        for k = 1:numel(cs)
+            Yc{cs(k)} = Yc{cs(k)} + xi' * (A(:, :, k) * xi);
+        end
     end
 end
 Y = reshape([Yc{:}], rx2 * rx2, rc2);

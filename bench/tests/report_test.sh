@@ -48,6 +48,8 @@ has table.txt "  missed: tarvel rx1=256 rc1=8 n=4 rc2=8 rx2=256 default 6e+04 us
 has table.txt "  missed: kemrin rx1=2 rc1=2 q1=4 q2=4 one thread 7 us > 1.40 x 1.0.0's 4 us (1.75)"
 grep -q "^Octave builds against 1.0.0's.*" "$dir/table.txt" && grep -q "^10% at rx1 >= 32 and 40% at rx1 <= 8, or faster: 2 of 5 met" "$dir/table.txt" ||
   { echo "table.txt lacks the verdict against 1.0.0"; fail=1; }
+# ... and 0.40 is above the bar of 0.2 there, so both cases clear the bar.
+has table.txt "rx1 <= 2), every case: 2 of 2 met, 52 not measured (a dash or skip in the table)"
 grep -q "^rx1=2 rc1=2 q1=4 q2=4 .* skip " "$dir/table.txt" ||
   { echo "table.txt does not show kemrin's skipped case"; fail=1; }
 
