@@ -81,17 +81,20 @@ static bool write_results(const std::string& dir, const std::vector<row>& rows,
                  "fraction_of_peak,peer_us,peer_over_plugin,"
                  "octave_default_us,octave_one_thread_us,"
                  "native_threads_speedup,fallback_us,peer_over_fallback,"
-                 "old_default_us,old_one_thread_us\n");
+                 "new_default_us,new_one_thread_us,old_default_us,"
+                 "old_one_thread_us\n");
     for (const row& r : rows) {
         double gf = gflops(r);
-        fprintf(out, "%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s\n",
+        fprintf(out,
+                "%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s\n",
                 r.fn.c_str(), r.name.c_str(), cell(r.floor).c_str(),
                 cell(r.call).c_str(), cell(r.call / r.floor, "%.4f").c_str(),
                 cell(gf).c_str(), cell(gf / peak, "%.4f").c_str(),
                 cell(r.peer).c_str(), cell(r.peer / r.one, "%.4g").c_str(),
                 cell(r.def).c_str(), cell(r.one).c_str(),
                 cell(threads_x(r), "%.4g").c_str(), cell(r.fb).c_str(),
-                cell(r.peer / r.fb, "%.4g").c_str(), cell(r.old_def).c_str(),
+                cell(r.peer / r.fb, "%.4g").c_str(), cell(r.new_def).c_str(),
+                cell(r.new_one).c_str(), cell(r.old_def).c_str(),
                 cell(r.old_one).c_str());
     }
     return fclose(out) == 0;

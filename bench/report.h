@@ -52,8 +52,6 @@ struct inputs {
     octave_run def;     // the Octave builds, default environment
     octave_run one;     // the Octave builds, OPENBLAS_NUM_THREADS=1
     octave_run fb;      // the .m code alone, one BLAS thread
-    octave_run old_def; // release 1.0.0's Octave builds (a private static
-    octave_run old_one; // ILP64 OpenBLAS), default and one thread
 };
 
 // NaN where a figure was not measured.
@@ -70,7 +68,11 @@ struct row {
     double def, one;           // the Octave build, default and one thread
     double own_err;            // its largest maxrel in either
     double fb, fb_err;         // the .m code alone
-    double old_def, old_one;   // the 1.0.0 build, default and one thread
+    // Against release 1.0.0's Octave builds (a private static ILP64
+    // OpenBLAS), timed in the same processes through a function handle:
+    // the build now and 1.0.0's, default and one thread; old_err, the
+    // largest difference between the two results.
+    double new_def, new_one, old_def, old_one, old_err;
     // Cases own.m did not run (expected above its limit a call): the
     // expected time, else NaN.
     double def_skip, one_skip, fb_skip;

@@ -99,31 +99,38 @@ static void print_fn(const std::vector<row>& rows, const char* fn)
     }
 }
 
-// The Octave build against release 1.0.0's, side by side.
-static void print_release(const std::vector<row>& rows, const inputs& in)
+// Whether any case was timed against 1.0.0's builds.
+static bool have_old(const std::vector<row>& rows)
 {
-    if (!in.old_one.have && !in.old_def.have)
+    for (const row& r : rows)
+        if (!isnan(r.old_one) || !isnan(r.old_def))
+            return true;
+    return false;
+}
+
+// The Octave build against release 1.0.0's, side by side.
+static void print_release(const std::vector<row>& rows)
+{
+    if (!have_old(rows))
         return;
     printf("\nThe Octave builds against release 1.0.0's (a private static "
-           "ILP64 OpenBLAS), the same cases\nin the same run: one BLAS "
-           "thread, and the default environment; ratio = now / 1.0.0\n");
+           "ILP64 OpenBLAS), timed in turn\nin the same octave-cli "
+           "processes, both through a function handle: one BLAS thread, "
+           "and the\ndefault environment; ratio = now / 1.0.0\n");
     printf("%-34s %10s %10s %5s %4s %10s %10s %5s %4s %5s\n", "case",
            "one_us", "1.0.0_us", "ratio", "", "default_us", "1.0.0_us",
            "ratio", "", "goal");
     for (const row& r : rows)
         printf("%-34s %10s %10s %5s %4s %10s %10s %5s %4s %5s\n",
-               r.name.c_str(), show(r.one, "%.4g").c_str(),
+               r.name.c_str(), show(r.new_one, "%.4g").c_str(),
                show(r.old_one, "%.4g").c_str(),
-               show(r.one / r.old_one, "%.2f").c_str(),
-               flag(release_target(r, r.one, r.old_one)),
-               show(r.def, "%.4g").c_str(), show(r.old_def, "%.4g").c_str(),
-               show(r.def / r.old_def, "%.2f").c_str(),
-               flag(release_target(r, r.def, r.old_def)),
+               show(r.new_one / r.old_one, "%.2f").c_str(),
+               flag(release_target(r, r.new_one, r.old_one)),
+               show(r.new_def, "%.4g").c_str(),
+               show(r.old_def, "%.4g").c_str(),
+               show(r.new_def / r.old_def, "%.2f").c_str(),
+               flag(release_target(r, r.new_def, r.old_def)),
                show(release_goal(r), "%.2f").c_str());
-    for (const std::string& a : in.old_one.about)
-        printf("  1.0.0, one thread:%s\n", a.c_str());
-    for (const std::string& a : in.old_def.about)
-        printf("  1.0.0, default:   %s\n", a.c_str());
 }
 
 static void print_legend(const inputs& in)
@@ -245,7 +252,7 @@ void print_octave(const std::vector<row>& rows, const inputs& in)
     print_fn(rows, "kemrin");
     print_legend(in);
     print_probes(rows, in);
-    print_release(rows, in);
+    print_release(rows);
 }
 
 // ---------------------------------------------------------------------------
@@ -377,7 +384,7 @@ static void release_targets(const std::vector<row>& rows)
     tally t;
     for (const row& r : rows)
         for (int env = 0; env < 2; ++env) {
-            const double now = env ? r.def : r.one;
+            const double now = env ? r.new_def : r.new_one;
             const double then = env ? r.old_def : r.old_one;
             outcome o = release_target(r, now, then);
             add(t, o);
@@ -391,6 +398,13 @@ static void release_targets(const std::vector<row>& rows)
            "within 5%%, kemrin within\n10%% at rx1 >= 32 and 40%% at rx1 <= "
            "8, or faster: ");
     print_tally(t);
+    double worst = 0;
+    for (const row& r : rows)
+        if (!isnan(r.old_err))
+            worst = fmax(worst, r.old_err);
+    printf("largest difference between 1.0.0's results and the new "
+           "build's: %.2g%s\n", worst,
+           worst > 1e-10 ? "  WARNING: results differ" : "");
 }
 
 void octave_targets(const std::vector<row>& rows, const inputs& in)
@@ -403,7 +417,7 @@ void octave_targets(const std::vector<row>& rows, const inputs& in)
         speedup_targets(rows);
         thread_targets(rows, in);
     }
-    if (in.old_one.have || in.old_def.have)
+    if (have_old(rows))
         release_targets(rows);
     else
         printf("Octave builds against 1.0.0's: not measured\n");

@@ -125,8 +125,6 @@ bool read_inputs(const std::string& dir, inputs& in)
     in.def = read_octave(dir + "/octave_default.csv");
     in.one = read_octave(dir + "/octave_one_thread.csv");
     in.fb = read_octave(dir + "/fallback.csv");
-    in.old_def = read_octave(dir + "/octave_old_default.csv");
-    in.old_one = read_octave(dir + "/octave_old_one_thread.csv");
     return in.st.have;
 }
 
@@ -172,8 +170,12 @@ static void fill(const inputs& in, row& r)
     octfig fb = figure(in.fb, id + "/call");
     r.fb = fb.us;
     r.fb_err = fb.err;
-    r.old_def = figure(in.old_def, id + "/call").us;
-    r.old_one = figure(in.old_one, id + "/call").us;
+    r.new_def = figure(in.def, id + "/new").us;
+    r.new_one = figure(in.one, id + "/new").us;
+    r.old_def = figure(in.def, id + "/old").us;
+    r.old_one = figure(in.one, id + "/old").us;
+    r.old_err = fmax(figure(in.def, id + "/old").err,
+                     figure(in.one, id + "/old").err);
     r.def_skip = figure(in.def, id + "/skipped").us;
     r.one_skip = figure(in.one, id + "/skipped").us;
     r.fb_skip = figure(in.fb, id + "/skipped").us;

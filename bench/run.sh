@@ -32,8 +32,8 @@ old_builds() {
 }
 
 # The Octave peers, then the Octave builds of the plug-ins in the default
-# environment and with one BLAS thread (and 1.0.0's, alternating with
-# them), then the .m code alone.
+# environment and with one BLAS thread (each process also timing them
+# against 1.0.0's), then the .m code alone.
 octave_side() {
   echo "Octave peers, one BLAS thread ..."
   OPENBLAS_NUM_THREADS=1 "${octave[@]}" "$here/octave/peers.m" \
@@ -50,20 +50,11 @@ octave_side() {
                "$root")
     for round in $(seq "$rounds"); do
       echo "Octave builds, default environment ($round of $rounds) ..."
-      default_env "${own[@]}" "$out/octave_default.csv" ||
+      default_env "${own[@]}" "$out/octave_default.csv" $old ||
         echo "the default-environment run failed"
       echo "Octave builds, one BLAS thread ($round of $rounds) ..."
-      OPENBLAS_NUM_THREADS=1 "${own[@]}" "$out/octave_one_thread.csv" ||
+      OPENBLAS_NUM_THREADS=1 "${own[@]}" "$out/octave_one_thread.csv" $old ||
         echo "the one-thread run failed"
-      [ -n "$old" ] || continue
-      local was=("${octave[@]}" "$here/octave/own.m" mex "$out/data" "$old"
-                 "$root")
-      echo "1.0.0's Octave builds, default environment ($round of $rounds) ..."
-      default_env "${was[@]}" "$out/octave_old_default.csv" ||
-        echo "the 1.0.0 default-environment run failed"
-      echo "1.0.0's Octave builds, one BLAS thread ($round of $rounds) ..."
-      OPENBLAS_NUM_THREADS=1 "${was[@]}" "$out/octave_old_one_thread.csv" ||
-        echo "the 1.0.0 one-thread run failed"
     done
   else
     echo "no Octave builds of the plug-ins in $plugins"

@@ -1,7 +1,7 @@
 % What an Octave user gets from this project: the per-call time of tarvel
 % and kemrin as the user's path finds them, on the operands the native
 % benchmarks use, and what loading them does to the process.
-%   octave-cli own.m MODE DATA_DIR PLUGIN_DIR ROOT OUT_CSV
+%   octave-cli own.m MODE DATA_DIR PLUGIN_DIR ROOT OUT_CSV [OLD_DIR]
 % MODE mex: the Octave builds of the plug-ins in PLUGIN_DIR. MODE m: the .m
 % code alone, ROOT/dist/tarvel.m, ROOT/dist/kemrin.m and ROOT/dist/private
 % copied into a fresh temporary folder without plug-ins. The BLAS threading
@@ -16,6 +16,13 @@
 % calls. A case expected to take more than a limit a call (10 s, 3 s with
 % BENCH_QUICK), scaling the largest smaller case timed by flops, is not run;
 % its line says function,index,skipped,us,0 with the expected time.
+%
+% OLD_DIR, given with MODE mex, holds release 1.0.0's Octave builds. Their
+% copies, renamed tarvel_v100.mex and kemrin_v100.mex, are then timed in
+% this same process against the plug-ins of PLUGIN_DIR, case by case in
+% turn and both through a function handle, after everything above, so
+% that what they load changes none of the probes: lines
+% function,index,new,us,maxrel and function,index,old,us,maxrel.
 addpath (fileparts (mfilename ("fullpath")));
 
 args = argv ();
@@ -24,6 +31,10 @@ datadir = args{2};
 plugdir = args{3};
 root = args{4};
 outfile = args{5};
+olddir = "";
+if (numel (args) >= 6)
+  olddir = args{6};
+endif
 limit = 10;
 if (! isempty (getenv ("BENCH_QUICK")))
   limit = 3;
@@ -96,6 +107,9 @@ for fn = {"tarvel", "kemrin"}
   [threads, vm] = bench_status ();
   fprintf (out, "probe,%s,runs,%d,%d\n", fn{1}, threads, vm);
 endfor
+if (! isempty (olddir))
+  bench_against (cases, olddir, limit, out);
+endif
 fclose (out);
 if (! isempty (tmp))
   confirm_recursive_rmdir (false);

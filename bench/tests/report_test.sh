@@ -19,14 +19,14 @@ has() {
   fi
 }
 
-has results.csv "function,case,floor_us,call_us,call_over_floor,gflops,fraction_of_peak,peer_us,peer_over_plugin,octave_default_us,octave_one_thread_us,native_threads_speedup,fallback_us,peer_over_fallback,old_default_us,old_one_thread_us"
+has results.csv "function,case,floor_us,call_us,call_over_floor,gflops,fraction_of_peak,peer_us,peer_over_plugin,octave_default_us,octave_one_thread_us,native_threads_speedup,fallback_us,peer_over_fallback,new_default_us,new_one_thread_us,old_default_us,old_one_thread_us"
 # 1280 flops in 2.5 us against a peak of 40 GFLOP/s; fastest peer 100 us,
 # the one-thread build 5 us (the faster of two runs), the .m code 50 us.
-has results.csv "tarvel,rx1=4 rc1=2 n=2 rc2=2 rx2=4,2,2.5,1.2500,0.512,0.0128,100,20,5.2,5,0.8,50,2,5.1,4.9"
+has results.csv "tarvel,rx1=4 rc1=2 n=2 rc2=2 rx2=4,2,2.5,1.2500,0.512,0.0128,100,20,5.2,5,0.8,50,2,5.2,5,5.1,4.9"
 # 432 flops; the default run skipped the case: an empty cell.
-has results.csv "kemrin,rx1=2 rc1=2 q1=4 q2=4,3,3.3,1.1000,0.1309,0.0033,20,2.857,,7,2,50,0.4,,4"
+has results.csv "kemrin,rx1=2 rc1=2 q1=4 q2=4,3,3.3,1.1000,0.1309,0.0033,20,2.857,,7,2,50,0.4,,7,,4"
 # A case nothing measured.
-has results.csv "tarvel,rx1=4 rc1=2 n=4 rc2=2 rx2=4,,,,,,,,,,,,,,"
+has results.csv "tarvel,rx1=4 rc1=2 n=4 rc2=2 rx2=4,,,,,,,,,,,,,,,,"
 rows=$(wc -l < "$dir/results.csv")
 [ "$rows" -eq 55 ] || { echo "results.csv has $rows lines, not 55"; fail=1; }
 
@@ -40,14 +40,15 @@ has table.txt "  missed: tarvel rx1=256 rc1=8 n=4 rc2=8 rx2=256 oct_x 1.50 < 0.8
 has table.txt "plug-ins that gain nothing from threads add no thread to octave-cli (default environment): kemrin missed"
 # tarvel: 100 / 50 >= 1; kemrin at rx1 = 2: 20 / 50 < 0.5.
 has table.txt "  missed: kemrin rx1=2 rc1=2 q1=4 q2=4 peer (sparse) / fallback 0.40 < 0.5"
-# Against 1.0.0: tarvel case 0 at 5 / 4.9 and 5.2 / 5.1 (within 5%),
-# case 21 at 90000 / 80000 and 60000 / 50000 (not), kemrin case 0 at 7 / 4
-# (above 1.4); kemrin's default figure is missing.
+# Against 1.0.0, in the same processes: tarvel case 0 at 5 / 4.9 and
+# 5.2 / 5.1 (within 5%), case 21 at 90000 / 80000 and 60000 / 50000 (not),
+# kemrin case 0 at 7 / 4 (above 1.4); kemrin's default figure is missing.
 has table.txt "  missed: tarvel rx1=256 rc1=8 n=4 rc2=8 rx2=256 one thread 9e+04 us > 1.05 x 1.0.0's 8e+04 us (1.12)"
 has table.txt "  missed: tarvel rx1=256 rc1=8 n=4 rc2=8 rx2=256 default 6e+04 us > 1.05 x 1.0.0's 5e+04 us (1.20)"
 has table.txt "  missed: kemrin rx1=2 rc1=2 q1=4 q2=4 one thread 7 us > 1.40 x 1.0.0's 4 us (1.75)"
 grep -q "^Octave builds against 1.0.0's.*" "$dir/table.txt" && grep -q "^10% at rx1 >= 32 and 40% at rx1 <= 8, or faster: 2 of 5 met" "$dir/table.txt" ||
   { echo "table.txt lacks the verdict against 1.0.0"; fail=1; }
+has table.txt "largest difference between 1.0.0's results and the new build's: 2e-15"
 # ... and 0.40 is above the bar of 0.2 there, so both cases clear the bar.
 has table.txt "rx1 <= 2), every case: 2 of 2 met, 52 not measured (a dash or skip in the table)"
 grep -q "^rx1=2 rc1=2 q1=4 q2=4 .* skip " "$dir/table.txt" ||

@@ -1,0 +1,44 @@
+% bench_against (cases, olddir, limit, out): the plug-ins on the path
+% against release 1.0.0's, copied from olddir under other names into a
+% temporary folder: each case timed for both in turn, both called through a
+% function handle, written to out as function,index,new,... and
+% function,index,old,... lines (the old result's maxrel against the new).
+% Cases expected above limit a call, for both together, are left out.
+function bench_against (cases, olddir, limit, out)
+  tmp = tempname ();
+  mkdir (tmp);
+  for fn = {"tarvel", "kemrin"}
+    copyfile (fullfile (olddir, [fn{1} ".mex"]),
+              fullfile (tmp, [fn{1} "_v100.mex"]));
+  endfor
+  addpath (tmp);
+  for fn = {"tarvel", "kemrin"}
+    mine = cases(strcmp ({cases.fn}, fn{1}));
+    if (strcmp (fn{1}, "tarvel"))
+      new = @(a, b, c, reps) tv_own (a, b, c, reps, @tarvel);
+      old = @(a, b, c, reps) tv_own (a, b, c, reps, @tarvel_v100);
+    else
+      new = @(a, b, c, reps) km_own (a, b, c, reps, @kemrin);
+      old = @(a, b, c, reps) km_own (a, b, c, reps, @kemrin_v100);
+    endif
+    t = flops = [];
+    for c = mine
+      expect = bench_predicted (t, flops, 2 * c.flops);
+      if (expect > limit)
+        continue;
+      endif
+      v = bench_operands (c);
+      [us_new, Y] = bench_timed (new, v);
+      [us_old, R] = bench_timed (old, v);
+      fprintf (out, "%s,%d,new,%.6g,0\n", c.fn, c.idx, us_new);
+      fprintf (out, "%s,%d,old,%.6g,%.3g\n", c.fn, c.idx, us_old,
+               bench_maxrel (R, Y));
+      fflush (out);
+      t(end+1) = (us_new + us_old) / 1e6;
+      flops(end+1) = 2 * c.flops;
+    endfor
+  endfor
+  rmpath (tmp);
+  confirm_recursive_rmdir (false);
+  rmdir (tmp, "s");
+endfunction
