@@ -283,15 +283,7 @@ X1 = reshape(XAX1, n * n, rc1);
 R = reshape(rhs, n, q);
 Y = R;
 z = false(q, n);
-if exist('OCTAVE_VERSION', 'builtin')
-    ids = {'Octave:singular-matrix', 'Octave:nearly-singular-matrix'};
-else
-    ids = {'MATLAB:singularMatrix', 'MATLAB:nearlySingularMatrix'};
-end
-state = [warning('query', ids{1}), warning('query', ids{2})];
-restore = onCleanup(@() warning(state));
-warning('error', ids{1});
-warning('off', ids{2});
+restore = singular_warnings('error'); %#ok<NASGU>
 [msg, id] = lasterr();
 caught = false;
 m = max(1, floor(524288 / (n * n)));
@@ -336,15 +328,7 @@ function [Y, z] = by_lu(A, R)
 [n, ~, m] = size(A);
 Y = R;
 z = false(m, n);
-if exist('OCTAVE_VERSION', 'builtin')
-    ids = {'Octave:singular-matrix', 'Octave:nearly-singular-matrix'};
-else
-    ids = {'MATLAB:singularMatrix', 'MATLAB:nearlySingularMatrix'};
-end
-state = [warning('query', ids{1}), warning('query', ids{2})];
-restore = onCleanup(@() warning(state));
-warning('off', ids{1});
-warning('off', ids{2});
+restore = singular_warnings('off'); %#ok<NASGU>
 for j = 1:m
     [L, U, p] = lu(A(:, :, j), 'vector');
     d = diag(U).';
@@ -368,6 +352,22 @@ for j = 1:m
         Y(:, j) = substitute(L, U, R(p, j));
     end
 end
+end
+
+function restore = singular_warnings(first)
+% Sets the host's warning about an exactly singular matrix to first
+% ('error' or 'off') and the one about a nearly singular matrix off, for as
+% long as the caller holds restore, which sets both back as they were when
+% it is cleared, however the caller ends.
+if exist('OCTAVE_VERSION', 'builtin')
+    ids = {'Octave:singular-matrix', 'Octave:nearly-singular-matrix'};
+else
+    ids = {'MATLAB:singularMatrix', 'MATLAB:nearlySingularMatrix'};
+end
+state = [warning('query', ids{1}), warning('query', ids{2})];
+restore = onCleanup(@() warning(state));
+warning(first, ids{1});
+warning('off', ids{2});
 end
 
 function y = substitute(L, U, y)

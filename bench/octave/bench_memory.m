@@ -18,15 +18,8 @@ addpath (fullfile (root, "tests", "octave"));
 
 tmp = "";
 switch (code)
-  case "mex"
-    addpath (plugdir);
-  case "m"
-    tmp = tempname ();
-    mkdir (tmp);
-    copyfile (fullfile (root, "dist", "tarvel.m"), tmp);
-    copyfile (fullfile (root, "dist", "kemrin.m"), tmp);
-    copyfile (fullfile (root, "dist", "private"), fullfile (tmp, "private"));
-    addpath (tmp);
+  case {"mex", "m"}
+    tmp = use_host (code, plugdir, root);
   case "plain"
   otherwise
     error ("bench_memory.m: CODE is mex, m or plain, not %s", code);

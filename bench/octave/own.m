@@ -40,23 +40,17 @@ if (! isempty (getenv ("BENCH_QUICK")))
   limit = 3;
 endif
 
-tmp = "";
-switch (mode)
-  case "mex"
-    where = plugdir;
-    ext = ".mex";
-  case "m"
-    tmp = tempname ();
-    mkdir (tmp);
-    copyfile (fullfile (root, "dist", "tarvel.m"), tmp);
-    copyfile (fullfile (root, "dist", "kemrin.m"), tmp);
-    copyfile (fullfile (root, "dist", "private"), fullfile (tmp, "private"));
-    where = tmp;
-    ext = ".m";
-  otherwise
-    error ("own.m: MODE is mex or m, not %s", mode);
-endswitch
-addpath (where);
+% The implementation under test first on the path, as the Octave tests
+% put it there (tests/octave/use_host.m).
+addpath (fullfile (root, "tests", "octave"));
+tmp = use_host (mode, plugdir, root);
+if (strcmp (mode, "mex"))
+  where = plugdir;
+  ext = ".mex";
+else
+  where = tmp;
+  ext = ".m";
+endif
 
 env = sprintf ("OPENBLAS_NUM_THREADS=%s OMP_NUM_THREADS=%s",
                getenv ("OPENBLAS_NUM_THREADS"), getenv ("OMP_NUM_THREADS"));
