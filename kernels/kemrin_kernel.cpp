@@ -4,7 +4,8 @@
 
 #include "../common/sizes.h"
 
-bool kemrin_solves(const kemrin_args* a)
+// True when the run solves blocks: rx1, rc1 and the block count nonzero.
+static bool kemrin_solves(const kemrin_args* a)
 {
     return a->rx1 != 0 && a->rc1 != 0 && a->q1 != 0 && a->q2 != 0;
 }

@@ -33,9 +33,6 @@ struct kemrin_scratch {
 // blocks are solved rx1*rx1 and rc1.
 bool kemrin_fits(const kemrin_args* a, extent most);
 
-// True when the run solves blocks: rx1, rc1 and the block count nonzero.
-bool kemrin_solves(const kemrin_args* a);
-
 // Takes the scratch from the heap, and nothing where no block is solved;
 // false, with nothing taken, when it cannot be had.
 bool kemrin_take(const kemrin_args* a, kemrin_scratch* s);

@@ -25,13 +25,13 @@ static extent scratch(const tarvel_args* a)
 // The counts the calls of a slice take: the extents, rx1*rc1, rx1*rx2,
 // rx1*rc2, rx2*rc2 and rx2*rx2*rc2. Each is at most the scratch size or the
 // output's element count, so with 64-bit BLAS integers this only matters
-// when most is smaller.
+// when most is smaller. With work, rx1, rc1 and rx2 are at least 1, so each
+// extent is at most one of the products and needs no check of its own.
 static bool blas_fits(const tarvel_args* a, extent most)
 {
     const extent rx1 = a->rx1, rc1 = a->rc1, rc2 = a->rc2, rx2 = a->rx2;
     extent t;
-    return rx1 <= most && rc1 <= most && rc2 <= most && rx2 <= most &&
-           mulmost(rx1, rc1, most, &t) && mulmost(rx1, rx2, most, &t) &&
+    return mulmost(rx1, rc1, most, &t) && mulmost(rx1, rx2, most, &t) &&
            mulmost(rx1, rc2, most, &t) && mulmost(rx2, rc2, most, &t) &&
            mulmost3(rx2, rx2, rc2, most, &t);
 }

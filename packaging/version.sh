@@ -4,9 +4,10 @@
 # are kept, after checking that the other places that state them by hand
 # agree: the first entry of TREE/NEWS.md, and the function lines of
 # Contents.m, which list the plug-ins of TREE/mex/sources.txt in that order,
-# then chainops_test, each with the first help line of its .m file. Everything else (the Octave
-# DESCRIPTION, the README of the zip, the archive names) is written from
-# these two values by release.sh. Exits 1, saying why, when they disagree.
+# then chainops_test, each with the first help line of its .m file.
+# Everything else (the Octave DESCRIPTION, the README of the zip, the
+# archive names) is written from these two values by release.sh. Exits 1,
+# saying why, when they disagree.
 set -euo pipefail
 tree=${1:?usage: version.sh TREE}
 contents=$tree/dist/Contents.m

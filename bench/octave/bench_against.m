@@ -14,13 +14,10 @@ function bench_against (cases, olddir, limit, out)
   addpath (tmp);
   for fn = {"tarvel", "kemrin"}
     mine = cases(strcmp ({cases.fn}, fn{1}));
-    if (strcmp (fn{1}, "tarvel"))
-      new = @(a, b, c, reps) tv_own (a, b, c, reps, @tarvel);
-      old = @(a, b, c, reps) tv_own (a, b, c, reps, @tarvel_v100);
-    else
-      new = @(a, b, c, reps) km_own (a, b, c, reps, @kemrin);
-      old = @(a, b, c, reps) km_own (a, b, c, reps, @kemrin_v100);
-    endif
+    now = str2func (fn{1});
+    was = str2func ([fn{1} "_v100"]);
+    new = @(a, b, c, reps) bench_calls (now, a, b, c, reps);
+    old = @(a, b, c, reps) bench_calls (was, a, b, c, reps);
     t = flops = [];
     for c = mine
       expect = bench_predicted (t, flops, 2 * c.flops);
