@@ -119,13 +119,20 @@ end
 end
 
 function f = exports(root)
-% Linker flags that keep every symbol but mexFunction local: a version
-% script with GNU ld, an export list with the macOS linker. Windows DLLs
-% export only what is marked for export.
+% Linker flags that keep every symbol local but mexFunction and the markers
+% that mkoctfile --mex links in for Octave's loader to read (Octave 10 and
+% later refuse a .mex without __octave_mex_soversion__). With GNU ld a
+% version script, with the macOS linker an export list, both matching the
+% markers by their prefixes. A Windows DLL whose mexFunction is marked for
+% export exports only what is marked or listed in a .def file, so from
+% Octave 10 on mex/octave.def lists the marker.
 if ismac
-    f = {'-Wl,-exported_symbol,_mexFunction'};
+    f = {'-Wl,-exported_symbol,_mexFunction', ...
+         '-Wl,-exported_symbol,___octave_*', '-Wl,-exported_symbol,___mx_*'};
 elseif isunix
-    f = {['-Wl,--version-script=' fullfile(root, 'mex', 'mex.map')]};
+    f = {['-Wl,--version-script=' fullfile(root, 'mex', 'octave.map')]};
+elseif compare_versions(OCTAVE_VERSION, '10.0.0', '>=')
+    f = {['-Wl,' fullfile(root, 'mex', 'octave.def')]};
 else
     f = {};
 end

@@ -71,7 +71,8 @@ export SOURCE_DATE_EPOCH=$(date -u -d "$date" +%s)
 # plug-ins, their case runner and stand-in DLLs, cross-compiled.
 lin=$work/linux win=$work/win
 say "building the plug-ins"
-quietly cmake -S "$tree" -B "$lin" -DCMAKE_BUILD_TYPE=Release -DDIST_DIR="$lin/dist" -DWITH_BENCH=OFF
+quietly cmake -S "$tree" -B "$lin" -DCMAKE_BUILD_TYPE=Release -DDIST_DIR="$lin/dist" -DWITH_BENCH=OFF \
+  -DWITHOUT_OCTAVE_RELEASES=ON
 quietly cmake --build "$lin" -j "$jobs" --target $names casetab casetab_ref casediff
 quietly cmake -S "$tree" -B "$win" -DCMAKE_TOOLCHAIN_FILE="$tree/windows/mingw64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DDIST_DIR="$win/dist" -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$win/bin"

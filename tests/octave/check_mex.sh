@@ -1,13 +1,18 @@
 #!/bin/sh
 # check_mex.sh DIST_DIR: how the GNU Octave plug-ins tarvel.mex and
-# kemrin.mex are linked. Each must export mexFunction alone, import the
-# host operations and the BLAS and LAPACK routines it calls by plain name
+# kemrin.mex are linked. Each must export, at version MEX, exactly what a
+# one-line mexFunction built with plain mkoctfile --mex on the same Octave
+# exports (mexFunction, and from Octave 10 on the marker that Octave's loader
+# requires), import the host operations and the BLAS and LAPACK routines it
+# calls by plain name
 # (so that they bind to Octave's own libraries), define no such routine
 # itself, name the host's BLAS and LAPACK as needed, have no run path, and
 # be stripped and under 1 MB. Prints one line per check; exits 1 if any
 # check fails.
 dist=${1:?usage: check_mex.sh DIST_DIR}
 status=0
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
 ok() { echo "ok:   $file: $*"; }
 fail() { echo "FAIL: $file: $*"; status=1; }
 
@@ -20,14 +25,12 @@ check() {
     return
   fi
 
-  # Dynamic symbols as "NDX NAME", the name with its version if any.
-  syms=$(readelf -W --dyn-syms "$path" |
-         awk '$1 ~ /^[0-9]+:$/ && NF >= 8 { print $7, $8 }')
-  defs=$(echo "$syms" | awk '$1 != "UND" { print $2 }' | sort | tr '\n' ' ')
-  if [ "$defs" = "MEX mexFunction@@MEX " ]; then
-    ok "exports mexFunction@@MEX alone"
+  syms=$(dynsyms "$path")
+  defs=$(defined "$syms")
+  if [ "$defs" = "$want" ]; then
+    ok "exports $want, as the reference does"
   else
-    fail "exports '$defs', expected 'MEX mexFunction@@MEX'"
+    fail "exports '$defs', expected '$want' (the reference exports '$ref')"
   fi
 
   und=$(echo "$syms" | awk '$1 == "UND" { print $2 }')
@@ -78,6 +81,27 @@ check() {
     ok "no RPATH or RUNPATH"
   fi
 }
+
+# Dynamic symbols of FILE as "NDX NAME", the name with its version if any.
+dynsyms() {
+  readelf -W --dyn-syms "$1" | awk '$1 ~ /^[0-9]+:$/ && NF >= 8 { print $7, $8 }'
+}
+# The names that dynsyms output defines, sorted, on one line.
+defined() { echo $(echo "$1" | awk '$1 != "UND" { print $2 }' | LC_ALL=C sort); }
+
+# The reference: what plain mkoctfile --mex exports from a one-line
+# mexFunction. Ours must export each of these names at version MEX, and the
+# version's own symbol MEX, and nothing else.
+printf '%s\n' '#include "mex.h"' \
+  'void mexFunction (int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])' \
+  '{ (void) nlhs; (void) plhs; (void) nrhs; (void) prhs; }' > "$tmp/one.c"
+if ! (cd "$tmp" && mkoctfile --mex -o one.mex one.c > build.log 2>&1); then
+  file=reference
+  fail "mkoctfile --mex cannot build the reference: $(head -n 1 "$tmp/build.log")"
+  exit 1
+fi
+ref=$(defined "$(dynsyms "$tmp/one.mex")")
+want=$(echo $( (echo MEX; for s in $ref; do echo "${s%%@*}@@MEX"; done) | LC_ALL=C sort))
 
 ops="mxGetPr mxGetNumberOfDimensions mxGetDimensions mxCreateDoubleMatrix mxIsDouble mxIsComplex mxIsSparse mxDestroyArray mexPrintf"
 check "$dist/tarvel.mex" "dcopy_ dgemm_ daxpy_" "$ops" "libblas.so"
