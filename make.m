@@ -58,7 +58,12 @@ if ~strcmp(canonical(outdir), canonical(fullfile(root, 'dist')))
     end
     copyfile(fullfile(root, 'dist', 'Contents.m'), outdir);
     copyfile(fullfile(root, 'dist', 'chainops_test.m'), outdir);
-    copyfile(fullfile(root, 'dist', 'private'), fullfile(outdir, 'private'));
+    % The contents of private/, so that a second run copies them over the
+    % first run's instead of into a private/private of their own.
+    if ~exist(fullfile(outdir, 'private'), 'dir')
+        mkdir(fullfile(outdir, 'private'));
+    end
+    copyfile(fullfile(root, 'dist', 'private', '*'), fullfile(outdir, 'private'));
 end
 end
 

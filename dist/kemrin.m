@@ -290,8 +290,11 @@ m = max(1, floor(524288 / (n * n)));
 for j0 = 1:m:q
     js = j0:min(q, j0 + m - 1);
     A = reshape(X1 * CXC2(:, js), n, n, numel(js));
-    failed = false(1, numel(js));
-    for k = 1:numel(js)
+    % A block holding Inf or NaN goes to the LU below without a solve here,
+    % which would warn of it (MATLAB) or give another answer.
+    failed = ~all(all(isfinite(A), 1), 2);
+    failed = failed(:).';
+    for k = find(~failed)
         try
             Y(:, js(k)) = A(:, :, k) \ R(:, js(k));
         catch
@@ -299,15 +302,10 @@ for j0 = 1:m:q
         end
     end
     caught = caught || any(failed);
-    % The host's solver does not factor a matrix holding Inf or NaN (it
-    % gives zeros or NaN for it), and its LAPACK may overflow where a pivot
-    % is subnormal: such results go to the LU below as well.
-    y = Y(:, js);
-    odd = any(~isfinite(y), 1) | ~any(y, 1);
-    for k = find(odd & ~failed)
-        a = A(:, :, k);
-        failed(k) = ~all(isfinite(a(:))) || any(~isfinite(y(:, k)));
-    end
+    % The host's LAPACK may overflow where a pivot is subnormal, and in
+    % MATLAB a singular solve gives Inf or NaN with its warning off: such
+    % results go to the LU below as well.
+    failed = failed | any(~isfinite(Y(:, js)), 1);
     if any(failed)
         f = find(failed);
         [Y(:, js(f)), z(js(f), :)] = by_lu(A(:, :, f), R(:, js(f)));
@@ -321,7 +319,9 @@ end
 function [Y, z] = by_lu(A, R)
 % The blocks A(:, :, j) through the host's LU with row interchanges, the
 % factorisation the plug-in's dgesv makes: a block with an exactly zero
-% pivot keeps its rhs, the others are solved with the factors. Where a
+% pivot keeps its rhs, the others are solved with the factors. (lu reaches
+% LAPACK's dgetrf; OpenBLAS 0.3.29 and later decide some blocks holding NaN
+% there otherwise than in its dgesv.) Where a
 % pivot is subnormal the host's LAPACK may multiply by its reciprocal and
 % overflow; such a block is eliminated here instead, dividing by it as
 % reference LAPACK does.
@@ -358,27 +358,39 @@ function restore = singular_warnings(first)
 % Sets the host's warning about an exactly singular matrix to first
 % ('error' or 'off') and the one about a nearly singular matrix off, for as
 % long as the caller holds restore, which sets both back as they were when
-% it is cleared, however the caller ends.
+% it is cleared, however the caller ends, and lastwarn too: MATLAB and
+% Octave 11 record a warning there even when it is off. MATLAB's warning
+% documents no 'error' state; its singular solve gives Inf or NaN, which
+% the caller catches as well, so there the warning is just off.
+[msg, id] = lastwarn();
 if exist('OCTAVE_VERSION', 'builtin')
     ids = {'Octave:singular-matrix', 'Octave:nearly-singular-matrix'};
 else
     ids = {'MATLAB:singularMatrix', 'MATLAB:nearlySingularMatrix'};
+    first = 'off';
 end
 state = [warning('query', ids{1}), warning('query', ids{2})];
-restore = onCleanup(@() warning(state));
+restore = onCleanup(@() restore_warnings(state, msg, id));
 warning(first, ids{1});
 warning('off', ids{2});
+end
+
+function restore_warnings(state, msg, id)
+warning(state);
+lastwarn(msg, id);
 end
 
 function y = substitute(L, U, y)
 % Solves L * U * x = y for unit lower triangular L and upper triangular U
 % with no zero on its diagonal.
+% The slices of y are taken as columns, also where y is a scalar, whose
+% y(2:1) would be a 1 x 0 row.
 n = numel(y);
 for k = 2:n
-    y(k) = y(k) - L(k, 1:k - 1) * y(1:k - 1);
+    y(k) = y(k) - L(k, 1:k - 1) * y(1:k - 1, 1);
 end
 for k = n:-1:1
-    y(k) = (y(k) - U(k, k + 1:n) * y(k + 1:n)) / U(k, k);
+    y(k) = (y(k) - U(k, k + 1:n) * y(k + 1:n, 1)) / U(k, k);
 end
 end
 

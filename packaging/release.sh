@@ -117,29 +117,9 @@ capture "$cases/linux-ref.txt" "$lin/tests/windows/casetab_ref" "$top" mexa64
 quietly sh "$tree/tests/windows/run_wine.sh" "$win/bin" "$top" "$work/wineprefix" "$cases/wine.txt"
 quietly "$lin/tests/windows/casediff" exact "$cases/linux-ref.txt" "$cases/wine.txt"
 
-# The Octave package: src/ holds make.m and what it builds from, with the
-# Makefile that pkg install runs.
-pk=$stage/octave/$name
-mkdir -p "$pk/inst" "$pk/src"
-sed -e "s/@VERSION@/$version/g" -e "s/@DATE@/$date/g" \
-  "$tree/packaging/octave/DESCRIPTION.in" > "$pk/DESCRIPTION"
-title=$(sed -n 's/^Title: //p' "$pk/DESCRIPTION")
-{ echo "chainops >> $title"
-  echo "Chained three-way arrays"
-  for n in $names; do echo " $n"; done
-  echo "Checking the installation"
-  echo " chainops_test"; } > "$pk/INDEX"
-cp "$tree/LICENSE" "$pk/COPYING"
-cp "$tree/NEWS.md" "$pk/NEWS"
-cp "$tree/packaging/octave/post_install.m" "$pk/"
-for n in $names; do cp "$tree/dist/$n.m" "$pk/inst/"; done
-cp "$tree/dist/chainops_test.m" "$pk/inst/"
-cp -r "$tree/dist/private" "$pk/inst/"
-cp -r "$tree/make.m" "$tree/common" "$tree/kernels" "$tree/mex" \
-  "$tree/packaging/octave/src/Makefile" "$tree/packaging/octave/src/build_mex.m" "$pk/src/"
-
-# The archives, the same bytes for the same files: sorted, owned by root,
-# every time that of the release date.
+# The archives, the same bytes for the same files: sorted, every time that
+# of the release date. The Octave package is written from the tree by
+# octave_package.sh, as the tests write it.
 say "writing $out"
 chmod -R u=rwX,go=rX "$stage"
 find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
@@ -148,8 +128,7 @@ rm -rf "$new"
 mkdir -p "$new"
 (cd "$stage/matlab" && find "$name" | LC_ALL=C sort |
    TZ=UTC zip -q -X -@ "$new/$name-matlab.zip")
-tar -C "$stage/octave" --sort=name --owner=0 --group=0 --numeric-owner \
-  --mtime="@$SOURCE_DATE_EPOCH" -cf - "$name" | gzip -9n > "$new/$name.tar.gz"
+quietly "$tree/packaging/octave_package.sh" "$tree" "$new"
 (cd "$new" && sha256sum "$name-matlab.zip" "$name.tar.gz" > SHA256SUMS)
 rm -f "$out"/chainops-*-matlab.zip "$out"/chainops-*.tar.gz "$out/SHA256SUMS"
 mv "$new"/* "$out/"

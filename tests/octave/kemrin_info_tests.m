@@ -24,6 +24,15 @@
 %! if isempty(k), k = 0; end
 %!endfunction
 
+%!function ok = lu_keeps_nan(A)
+%! % Whether Octave's lu is a factorisation of A as far as its NaNs go: in
+%! % one, each NaN of A(p, :) reaches the same entry of L * U.
+%! [L, U, p] = lu(A, 'vector');
+%! B = A(p, :);
+%! LU = L * U;
+%! ok = ~any(isnan(B(:)) & ~isnan(LU(:)));
+%!endfunction
+
 %!function y = lapack_solve(A, b)
 %! % dgesv's answer from Octave's lu, with loops for the substitutions (a
 %! % solve with \ sees a triangular A holding NaN and takes another way):
@@ -195,6 +204,12 @@
 %!   rhs = reshape(1:3 * n, n, 3);
 %!   [Y, info] = kemrin(A, w, rhs);
 %!   label = mat2str(A);
+%!   if ~lu_keeps_nan(A)
+%!     % This LAPACK's dgetrf (OpenBLAS 0.3.29 and later) drops a NaN
+%!     % pivot here, so Octave's lu is no reference for dgesv's verdict.
+%!     printf('note: lu is no factorisation of %s on this BLAS\n', label);
+%!     continue
+%!   end
 %!   assert(isequal(info, arrayfun(@(c) first_zero(c * A), w')), label);
 %!   for j = 1:3
 %!     y = Y(n * (j - 1) + (1:n));
