@@ -169,10 +169,11 @@ if n <= 8
     % One block to a row of C.' * P: A(j, r + n*(p-1)) is A_j(r, p).
     P = reshape(permute(XAX1, [3 1 2]), rc1, n * n);
     m = floor(524288 / (n * (n + 1)));
+    X1 = reshape(XAX1, n * n, rc1);
     if q <= m
-        [Y, z] = batch(CXC2(:, :), P, reshape(rhs, n, q), n);
+        [Y, z] = batch(CXC2(:, :), P, X1, reshape(rhs, n, q), n);
     else
-        [Y, z] = by_chunk(CXC2, P, reshape(rhs, n, q), n, q, m);
+        [Y, z] = by_chunk(CXC2, P, X1, reshape(rhs, n, q), n, q, m);
     end
 else
     [Y, z] = by_block(XAX1, CXC2, rhs, n, rc1, q);
@@ -187,25 +188,25 @@ if nargout > 1
 end
 end
 
-function [Y, z] = by_chunk(CXC2, P, R, n, q, m)
+function [Y, z] = by_chunk(CXC2, P, X1, R, n, q, m)
 % batch on m blocks at a time.
 Y = R;
 z = false(q, n);
 for j0 = 1:m:q
     js = j0:min(q, j0 + m - 1);
-    [Y(:, js), z(js, :)] = batch(CXC2(:, js), P, R(:, js), n);
+    [Y(:, js), z(js, :)] = batch(CXC2(:, js), P, X1, R(:, js), n);
 end
 end
 
-function [Y, z] = batch(C, P, R, n)
+function [Y, z] = batch(C, P, X1, R, n)
 % The blocks of the columns of C, eliminated all at once. This rounds
 % differently from the host's LAPACK, so its verdict is only provisional:
 % a block whose smallest pivot is small against its entries, or that holds
 % NaN or Inf, goes to the host's LU, which then decides, as it does for the
-% plug-in. Rank-deficient integer blocks were seen to end with pivots up to
-% about 330 * n * eps times their largest entry; the bound leaves a wide
-% margin, and a block sent to the LU for nothing is only solved more
-% slowly.
+% plug-in, on the block's matrix formed as the plug-in forms it. Rank-
+% deficient integer blocks were seen to end with pivots up to about
+% 330 * n * eps times their largest entry; the bound leaves a wide margin,
+% and a block sent to the LU for nothing is only solved more slowly.
 if size(C, 2) > 1
     A = C.' * P;
 else
@@ -231,12 +232,13 @@ else
     [Y, pmin] = eliminate(A, R, n);
 end
 % Compared with the sum of |entries|, which is NaN or Inf (and so makes the
-% test fail) where an entry is.
+% test fail) where an entry is. A pivot below realmin goes to the host's
+% LU as well: its LAPACK may treat such numbers as zero.
 z = false(size(A, 1), n);
-weak = ~(pmin > n * 2^-36 * sum(abs(A), 2));
+weak = ~(pmin > n * 2^-36 * sum(abs(A), 2)) | ~(pmin >= realmin);
 if any(weak)
     w = find(weak);
-    [Y(:, w), z(w, :)] = by_lu(reshape(A(w, :).', n, n, numel(w)), R(:, w));
+    [Y(:, w), z(w, :)] = by_lu(X1, C(:, w), R(:, w));
 end
 end
 
@@ -274,70 +276,78 @@ Y = A(:, :, n + 1).';
 end
 
 function [Y, z] = by_block(XAX1, CXC2, rhs, n, rc1, q)
-% One solve per block with the host's LAPACK, the block matrices formed a
-% chunk of a few MB at a time. The host warns about an exactly singular
-% block (first id) and a nearly singular one (second): for the call the
-% first is an error, caught, and the second is off; both are back as they
-% were when the call ends, however it ends.
+% One solve per block with the host's LAPACK, each block's matrix formed
+% as the plug-in forms it, by one matrix-vector product. The host warns
+% about an exactly singular block (first id) and a nearly singular one
+% (second): for the call the first is an error, caught, and the second is
+% off; both are back as they were when the call ends, however it ends.
 X1 = reshape(XAX1, n * n, rc1);
+Wq = reshape(CXC2, rc1, q);
 R = reshape(rhs, n, q);
 Y = R;
-z = false(q, n);
+failed = false(1, q);
 restore = singular_warnings('error'); %#ok<NASGU>
 [msg, id] = lasterr();
 caught = false;
-m = max(1, floor(524288 / (n * n)));
-for j0 = 1:m:q
-    js = j0:min(q, j0 + m - 1);
-    A = reshape(X1 * CXC2(:, js), n, n, numel(js));
+for j = 1:q
+    A = reshape(X1 * Wq(:, j), n, n);
     % A block holding Inf or NaN goes to the LU below without a solve here,
     % which would warn of it (MATLAB) or give another answer.
-    failed = ~all(all(isfinite(A), 1), 2);
-    failed = failed(:).';
-    for k = find(~failed)
-        try
-            Y(:, js(k)) = A(:, :, k) \ R(:, js(k));
-        catch
-            failed(k) = true;
-        end
+    if ~all(isfinite(A(:)))
+        failed(j) = true;
+        continue
     end
-    caught = caught || any(failed);
+    try
+        y = A \ R(:, j);
+    catch
+        caught = true;
+        failed(j) = true;
+        continue
+    end
     % The host's LAPACK may overflow where a pivot is subnormal, and in
     % MATLAB a singular solve gives Inf or NaN with its warning off: such
     % results go to the LU below as well.
-    failed = failed | any(~isfinite(Y(:, js)), 1);
-    if any(failed)
-        f = find(failed);
-        [Y(:, js(f)), z(js(f), :)] = by_lu(A(:, :, f), R(:, js(f)));
+    if all(isfinite(y))
+        Y(:, j) = y;
+    else
+        failed(j) = true;
     end
 end
 if caught
     lasterr(msg, id);
 end
+z = false(q, n);
+if any(failed)
+    f = find(failed);
+    [Y(:, f), z(f, :)] = by_lu(X1, Wq(:, f), R(:, f));
+end
 end
 
-function [Y, z] = by_lu(A, R)
-% The blocks A(:, :, j) through the host's LU with row interchanges, the
-% factorisation the plug-in's dgesv makes: a block with an exactly zero
-% pivot keeps its rhs, the others are solved with the factors. (lu reaches
-% LAPACK's dgetrf; OpenBLAS 0.3.29 and later decide some blocks holding NaN
-% there otherwise than in its dgesv.) Where a
-% pivot is subnormal the host's LAPACK may multiply by its reciprocal and
-% overflow; such a block is eliminated here instead, dividing by it as
-% reference LAPACK does.
-[n, ~, m] = size(A);
+function [Y, z] = by_lu(X1, W, R)
+% The blocks of the columns of W, each formed as the plug-in forms it (one
+% matrix-vector product with X1, so that its bits are those dgesv sees),
+% through the host's LU with row interchanges, the factorisation the
+% plug-in's dgesv makes: a block with an exactly zero pivot keeps its rhs,
+% the others are solved with the factors. (lu reaches LAPACK's dgetrf;
+% OpenBLAS 0.3.29 and later decide some blocks holding NaN or subnormal
+% numbers there otherwise than in its dgesv.) Where a pivot is subnormal the host's LAPACK may
+% multiply by its reciprocal and overflow; such a block is eliminated here
+% instead, dividing by it as reference LAPACK does.
+n = size(R, 1);
+m = size(W, 2);
 Y = R;
 z = false(m, n);
 restore = singular_warnings('off'); %#ok<NASGU>
 for j = 1:m
-    [L, U, p] = lu(A(:, :, j), 'vector');
+    A = reshape(X1 * W(:, j), n, n);
+    [L, U, p] = lu(A, 'vector');
     d = diag(U).';
     z(j, :) = d == 0;
     if any(z(j, :))
         continue
     end
     if any(abs(d) < realmin)
-        [y, pmin] = eliminate(reshape(A(:, :, j), 1, n * n), R(:, j), n);
+        [y, pmin] = eliminate(reshape(A, 1, n * n), R(:, j), n);
         if pmin > 0
             Y(:, j) = y;
             continue

@@ -125,21 +125,20 @@ end
 % Below 2^17 an extent keeps every count the plug-in forms below 2^51;
 % only larger ones need the exact test, and zero extents with them the
 % plain answer.
-if rx1 + rc1 + n + rc2 + rx2 >= 131072
-    if ~counts_fit(rx1, rc1, n, rc2, rx2)
-        fprintf('XAX1, C and x are too large!\n');
-        return
-    end
-    if ~(rx1 && rc1 && n && rc2 && rx2)
-        varargout = {zeros(rx2 * rx2, rc2)};
-        return
-    end
+if rx1 + rc1 + n + rc2 + rx2 >= 131072 && ~counts_fit(rx1, rc1, n, rc2, rx2)
+    fprintf('XAX1, C and x are too large!\n');
+    return
+end
+% With rx1, rc1 or n zero every sum is empty and Y is zero, whatever x
+% holds (a product with it would turn its Inf and NaN into NaN).
+if ~(rx1 && rc1 && n && rc2 && rx2)
+    varargout = {zeros(rx2 * rx2, rc2)};
+    return
 end
 
 % Four ways to the same sums, chosen by size. At small sizes the cost is
 % the number of statements, so the first two have a fixed number of them
-% whatever n (and give zeros or an empty result for zero extents); the
-% others loop over the slices with products of full size.
+% whatever n; the others loop over the slices with products of full size.
 if rx1 * rx2 <= 16 && rx1 * rx1 * n * rx2 * rx2 * (rc2 + 1) <= 65536
     % K(r, p, i, k, a) = x(r, i, k) * x(p, i, a) and M(r, p, i, c) = A_ic(r, p):
     % Y((k, a), c) is one product over (r, p, i).
