@@ -26,7 +26,8 @@ function varargout = chainops_test()
 %     - that every call leaves its inputs unchanged, and that an accepted
 %       call prints nothing;
 %     - that kemrin's Y is the same, bit for bit, with one output and with
-%       two.
+%       two, where the host gives the same bits for the same call twice
+%       (otherwise that comparison is skipped, with a note saying why).
 %   For each failed check it prints one line, starting with "FAIL:", naming
 %   the function, the shapes of the operands and the largest difference
 %   found; its last line is "N passed, M failed". ok is true only when no
@@ -273,7 +274,9 @@ function t = kemrin_rhs_shapes(t)
 % the rx1 x q1 x q2 array, bit for bit.
 e = [3 2 4 5];
 rx1 = e(1); q1 = e(3); q2 = e(4);
-base = attempt('kemrin', kemrin_operands(e, 40, [rx1 q1 q2]), 1);
+make = @() kemrin_operands(e, 40, [rx1 q1 q2]);
+base = attempt('kemrin', make(), 1);
+again = attempt('kemrin', make(), 1);
 forms = {[rx1 * q1 * q2 1], [rx1 * q1 q2], [1 rx1 * q1 * q2], [q2 q1 rx1]};
 for k = 1:numel(forms)
     make = @() kemrin_operands(e, 40, forms{k});
@@ -281,8 +284,8 @@ for k = 1:numel(forms)
     args = make();
     what = ['kemrin, ' shapes_of({'XAX1', 'CXC2', 'rhs'}, args)];
     out = attempt('kemrin', args, 1);
-    t = record(t, same_bits(out{1}, base{1}), what, ...
-               'Y is not that of the same rhs as an rx1 x q1 x q2 array');
+    t = record_bits(t, out{1}, base{1}, again{1}, what, ...
+                    'Y is not that of the same rhs as an rx1 x q1 x q2 array');
 end
 end
 
@@ -359,8 +362,9 @@ if ~isempty(y_exact)
     tol = zeros(size(R));
 end
 t = compare(t, what, 'Y', one{1}, R, tol);
-t = record(t, same_bits(one{1}, two{1}), what, ...
-           'Y is not the same bits with one output and with two');
+again = attempt('kemrin', make(), 1);
+t = record_bits(t, two{1}, one{1}, again{1}, what, ...
+                'Y is not the same bits with one output and with two');
 got = two{2};
 if ~isequal(size(got), size(info))
     t = record(t, false, what, sprintf('info is %s, not %s', dims(got), dims(info)));
@@ -463,12 +467,13 @@ for k = 1:size(calls, 1)
     fn = calls{k, 1};
     make = calls{k, 2};
     base = attempt(fn, make(), 1);
+    again = attempt(fn, make(), 1);
     more = @() [make(), {'a fourth input', 5}];
     what = sprintf('%s, five inputs', fn);
     [t, out] = accepted(t, fn, what, more, 1);
     if ~isempty(out)
-        t = record(t, same_bits(out{1}, base{1}), what, ...
-                   'Y is not that of the first three inputs alone');
+        t = record_bits(t, out{1}, base{1}, again{1}, what, ...
+                        'Y is not that of the first three inputs alone');
     end
 end
 end
@@ -649,6 +654,21 @@ else
     t.failed = t.failed + 1;
     fprintf('FAIL: %s: %s\n', what, why);
 end
+end
+
+function t = record_bits(t, got, base, again, what, why)
+% Counts got being the same bits as base, the result of the same
+% computation in another call. That holds only where the host's BLAS gives
+% the same bits for the same call twice, as base and again show: where
+% they differ (a BLAS may choose its kernels by the alignment of the
+% arrays) the comparison is skipped, and says so, neither passed nor
+% failed.
+if ~same_bits(base, again)
+    fprintf(['note: %s: skipped comparing bits (%s): the same call twice gave ' ...
+             'other bits, so this host''s BLAS does not promise them\n'], what, why);
+    return
+end
+t = record(t, same_bits(got, base), what, why);
 end
 
 function c = fresh(c)

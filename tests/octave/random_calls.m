@@ -200,7 +200,9 @@ switch ri(6)
         X = ri([-3 3], size(X));
         X(ri(n), :, :) = X(ri(n), :, :);
     case 4  % zero weights: some blocks are the zero matrix
+        W = reshape(W, rc1, q1 * q2);
         W(:, rand(1, q1 * q2) < 0.5) = 0;
+        W = reshape(W, rc1, q1, q2);
     case 5  % integer blocks of lower rank, one slice
         r = ri([0, max(0, n - 1)]);
         X = ri([-3 3], n, r) * ri([-3 3], r, n);
@@ -272,7 +274,7 @@ end
 end
 
 function b = other_kind(a)
-kinds = {@single, @int32, @uint8, @logical, @(v) char(65 + mod(round(abs(v)), 26)), ...
+kinds = {@single, @int32, @uint8, @logical, @(v) char(65 + floor(26 * rand(size(v)))), ...
          @(v) num2cell(v), @(v) struct('v', v), @(v) complex(v, 1), @(v) sparse(v(:, :))};
 f = kinds{ri(numel(kinds))};
 a(~isfinite(a)) = 1;
@@ -567,7 +569,10 @@ if ~all(isfinite([ym; yx]))
     end
     return
 end
-tol = 2 * 4 * (3 * n + rc1 * norm(Aabs) / norm(A)) * eps * k * max(norm(ym), norm(yx)) + 2^-1000;
+% The second term: an rhs or solution near underflow carries an absolute
+% error of a few 2^-1074, which the inverse of A scales.
+tol = 2 * 4 * (3 * n + rc1 * norm(Aabs) / norm(A)) * eps * k * max(norm(ym), norm(yx)) + ...
+      2 * 8 * n * 2^-1074 * k / norm(A);
 if ~(norm(ym - yx) <= tol)
     why = sprintf('kemrin: block %d differs by %.3g, allowed %.3g (condition %.3g)', ...
                   j, norm(ym - yx), tol, k);

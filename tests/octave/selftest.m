@@ -4,6 +4,9 @@ function selftest(mode, dist, root, work)
 %       chainops_test.m there): it must pass and name them as plug-ins
 %   selftest('m', dist, root, work)    on the .m code alone, with
 %       chainops_test.m beside it: it must pass and name the .m code
+%   selftest('unsteady', dist, root, work)  on a kemrin whose Y changes
+%       in its last bit from one call to the next: it must skip its
+%       comparisons of bits, say so, and pass
 %   selftest(variant, dist, root, work) on a deliberately wrong plug-in,
 %       built into work from wrong.cpp and put first on the path, in front
 %       of the plug-ins in dist: it must fail, every failure line must be
@@ -29,6 +32,21 @@ switch mode
         expect_kind(text, 'kemrin', fullfile(tmp, 'kemrin.m'), '(.m code');
         confirm_recursive_rmdir(false, 'local');
         rmdir(tmp, 's');
+    case 'unsteady'
+        % A kemrin whose Y differs in its last bit from one call to the
+        % next, as a BLAS may without promising the same bits twice: the
+        % plug-in behind an .m file of work that changes every second Y of
+        % a call with one output. chainops_test must skip its comparisons
+        % of bits, saying so, and pass.
+        use_host('mex', dist, root);
+        unsteady(dist, work);
+        addpath(work);
+        expect_file('kemrin', fullfile(work, 'kemrin.m'));
+        text = run_it(true);
+        skipped = regexp(text, '^note: kemrin, [^\n]*: skipped comparing bits \(Y is not the same bits with one output and with two\)', ...
+                         'match', 'lineanchors');
+        tally('check', numel(skipped) > 0, 'no comparison of bits was skipped');
+        tally('check', isempty(regexp(text, '^FAIL: ', 'once', 'lineanchors')), 'a check failed');
     otherwise
         v = wrong_variants();
         k = find(strcmp(v(:, 1), mode));
@@ -85,6 +103,31 @@ v = {
     {'FAIL: tarvel refusing two inputs, 1 output(s): gave an output', ...
      ['FAIL: tarvel refusing no inputs, 1 output(s): printed "Specify at least three inputs\n", ' ...
       'not "Specify at least XAX1,C,x"']}};
+end
+
+function unsteady(dist, work)
+% work/kemrin.m, calling the plug-in copied beside it as kemrin_real.mex.
+if exist(work, 'dir')
+    confirm_recursive_rmdir(false, 'local');
+    rmdir(work, 's');
+end
+mkdir(work);
+copyfile(fullfile(dist, 'kemrin.mex'), fullfile(work, 'kemrin_real.mex'));
+fid = fopen(fullfile(work, 'kemrin.m'), 'w');
+fprintf(fid, '%s\n', ...
+    'function varargout = kemrin(varargin)', ...
+    'persistent calls', ...
+    'if isempty(calls), calls = 0; end', ...
+    'varargout = cell(1, max(1, nargout));', ...
+    '[varargout{:}] = kemrin_real(varargin{:});', ...
+    'if nargout <= 1 && ~isempty(varargout{1})', ...
+    '    calls = calls + 1;', ...
+    '    if mod(calls, 2) == 0', ...
+    '        varargout{1}(end) = varargout{1}(end) * (1 + eps);', ...
+    '    end', ...
+    'end', ...
+    'end');
+fclose(fid);
 end
 
 function build_wrong(here, dist, work, name, flag)
