@@ -83,13 +83,24 @@ function varargout = kemrin(XAX1, CXC2, rhs, varargin)
 %   the host runs it. Otherwise the code below runs: the same checks and
 %   messages, and the same blocks left unsolved, each decided by the host's
 %   own LU (lu) as the plug-in's dgesv decides it, whatever the number of
-%   blocks in the call. The solutions may differ from the plug-in's in the
-%   last bits (the code below eliminates small blocks all at once, in
-%   another order than LAPACK), and where a pivot is subnormal (below
-%   realmin) the code below divides by it, as reference LAPACK does, while
-%   the plug-in gives whatever its LAPACK gives: in GNU Octave on Debian,
-%   kemrin([1e-310 1; 0 1], 1, [1; 1]) is [NaN; NaN] from the plug-in and
-%   [0; 1] from this file. It works in chunks of a few MB.
+%   blocks in the call. What may differ from the plug-in:
+%     - the last bits of the solutions (the code below eliminates small
+%       blocks all at once, in another order than LAPACK);
+%     - where a pivot is subnormal (below realmin): the code below divides
+%       by it, as reference LAPACK does, while the plug-in gives whatever
+%       its LAPACK gives; in GNU Octave on Debian 12,
+%       kemrin([1e-310 1; 0 1], 1, [1; 1]) is [NaN; NaN] from the plug-in
+%       and [0; 1] from this file;
+%     - the values of a block that a NaN or Inf reaches: both give what
+%       IEEE arithmetic gives in their order of operations, and the
+%       plug-in's own answer differs from one BLAS to another:
+%       kemrin(ones(1, 1, 3), [1; NaN; 2], 0) is NaN on OpenBLAS and 0 on
+%       the reference BLAS, whose triangular solve skips zero entries;
+%     - info, where the host's LAPACK itself decides a block one way in
+%       dgetrf, which the host's lu calls and this file asks, and another
+%       in dgesv, which the plug-in calls: OpenBLAS 0.3.29 and later do so
+%       for some blocks holding NaN or subnormal numbers.
+%   It works in chunks of a few MB.
 %
 %   See also TARVEL.
 

@@ -159,7 +159,7 @@ check "Octave: the examples of the zip's README.md run as printed" \
 pk=$tmp/pkg
 HIDE_ILP64=1 check "Octave: pkg install builds the plug-ins, with the ILP64 OpenBLAS unreachable" \
   octave "release_octave('install', '$tgz', '$pk', 'mex', '$version')"
-check "Octave: the installed plug-ins import the host's BLAS and export mexFunction alone" \
+check "Octave: the installed plug-ins import the host's BLAS and export what plain mkoctfile --mex exports" \
   sh "$root/tests/octave/check_mex.sh" "$pk/share/$name"
 for b in $blas_libs; do
   TEST_BLAS=$b check "Octave on $b: pkg load, then the test files, the built-in tests, pkg test and chainops_test" \
