@@ -295,6 +295,8 @@ elseif ~strcmp(m.err, x.err)
     why = sprintf('errors "%s" (.m) and "%s" (plug-in)', m.err, x.err);
 elseif ~m.same || ~x.same
     why = sprintf('inputs changed: .m %d, plug-in %d', ~m.same, ~x.same);
+elseif ~m.kept || ~x.kept
+    why = sprintf('lastwarn or lasterr changed: .m %d, plug-in %d', ~m.kept, ~x.kept);
 elseif numel(m.out) ~= numel(x.out)
     why = sprintf('%d outputs (.m) and %d (plug-in)', numel(m.out), numel(x.out));
 end
@@ -337,7 +339,15 @@ end
 o1 = [];
 o2 = [];
 o3 = [];
+lastwarn('the warning before the call', 'random_calls:before');
+lasterr('the error before the call', 'random_calls:before');
 text = evalc(['try, ' lhs fn '(args{:}); catch e, err = e.message; end']);
+[w, wid] = lastwarn();
+[~, eid] = lasterr();
+% A call leaves lastwarn as it was, and lasterr too unless it raised an
+% error itself.
+r.kept = strcmp(w, 'the warning before the call') && strcmp(wid, 'random_calls:before') && ...
+         (~isempty(err) || strcmp(eid, 'random_calls:before'));
 out = {};
 if isempty(err)
     out = {o1, o2, o3};
