@@ -388,8 +388,7 @@ function [why, st] = tarvel_values(args, Ym, Yx, st)
 why = '';
 [X, C, x] = args{1:3};
 [rx1, ~, rc1] = size(X);
-[~, n, rc2] = size(C);
-rx2 = size(x, 3);
+n = size(C, 2);
 % Counts of the terms of each element: with every factor finite, and with
 % every factor nonzero and one of them not finite.
 fin = @(a) double(isfinite(a));
@@ -401,9 +400,8 @@ reached = all_fin < rx1 * rx1 * rc1 * n;
 % The sum of the magnitudes of each element's terms, and of every partial
 % product of its factors (the other factors set to 1): together they bound
 % the rounding, underflow included, and tell where a product could
-% overflow.
-% NaN and Inf are set to 0 here: they are in no term of the elements
-% these sums are used for.
+% overflow. NaN and Inf are set to 0 here: they are in no term of the
+% elements these sums are used for.
 f = {magnitude(x), magnitude(X), magnitude(C), magnitude(x)};
 S = closed(f{:});
 part = zeros(size(S));
@@ -422,7 +420,6 @@ end
 K = 2 * rx1 + rc1 + n + 3;
 tol = 2 * (2 * K * eps * S + 8 * K * 2^-1074 * part);
 risky = ~(top < 2^1000) & ~reached;
-
 open = reached & ~sure;
 fine = ~reached & ~risky;
 both = isfinite(Ym) & isfinite(Yx);
