@@ -296,37 +296,30 @@ X1 = reshape(XAX1, n * n, rc1);
 Wq = reshape(CXC2, rc1, q);
 R = reshape(rhs, n, q);
 Y = R;
-failed = false(1, q);
+% A block that may hold Inf or NaN goes to the LU below without a solve
+% here, which would warn of it (MATLAB) or give another answer: every block
+% when XAX1 holds one, else those whose weights do. (Sums are the cheapest
+% test; one that overflows sends blocks there for nothing.)
+failed = ~isfinite(sum(Wq, 1)) | ~isfinite(sum(X1(:)));
 restore = singular_warnings('error'); %#ok<NASGU>
 [msg, id] = lasterr();
 caught = false;
-for j = 1:q
+for j = find(~failed)
     A = reshape(X1 * Wq(:, j), n, n);
-    % A block holding Inf or NaN goes to the LU below without a solve here,
-    % which would warn of it (MATLAB) or give another answer.
-    if ~all(isfinite(A(:)))
-        failed(j) = true;
-        continue
-    end
     try
-        y = A \ R(:, j);
+        Y(:, j) = A \ R(:, j);
     catch
         caught = true;
-        failed(j) = true;
-        continue
-    end
-    % The host's LAPACK may overflow where a pivot is subnormal, and in
-    % MATLAB a singular solve gives Inf or NaN with its warning off: such
-    % results go to the LU below as well.
-    if all(isfinite(y))
-        Y(:, j) = y;
-    else
         failed(j) = true;
     end
 end
 if caught
     lasterr(msg, id);
 end
+% The host's LAPACK may overflow where a pivot is subnormal, and in MATLAB
+% a singular solve gives Inf or NaN with its warning off: such results go
+% to the LU below as well.
+failed = failed | ~isfinite(sum(Y, 1));
 z = false(q, n);
 if any(failed)
     f = find(failed);

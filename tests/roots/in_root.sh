@@ -17,4 +17,4 @@ exec unshare -m --propagation private sh -c '
     shift
   done
   shift
-  exec chroot "$r" "$@"' sh "$root" "$@"
+  exec env HOME=/tmp chroot "$r" "$@"' sh "$root" "$@"
