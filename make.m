@@ -17,9 +17,10 @@ function make(outdir, name, varargin)
 %   the BLAS and LAPACK that Octave itself uses, linked with the flags
 %   mkoctfile reports for them (BLAS_LIBS, LAPACK_LIBS, FLIBS). Their
 %   integer is Octave's Fortran integer, as octave-config.h gives it (32
-%   bits on most builds): a call whose counts do not fit in it is refused. Only mexFunction is exported, with the markers
-%   mkoctfile --mex links in for Octave's loader (Octave 10 and later refuse
-%   a .mex without them), and the plug-ins are stripped.
+%   bits on most builds): a call whose counts do not fit in it is refused.
+%   Only mexFunction is exported, with the markers mkoctfile --mex links in
+%   for Octave's loader (Octave 10 and later refuse a .mex without them),
+%   and the plug-ins are stripped.
 %
 %   MATLAB on 64-bit Linux and Windows (not tested: no MATLAB on the build
 %   machines): builds with mex, the 64-bit array API and the host's own

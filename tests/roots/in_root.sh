@@ -3,8 +3,10 @@
 # ROOT, with each DIR (absolute) reachable there at its own path, so that
 # the same paths name the same files inside and out. Everything is mounted
 # in a private mount namespace (/proc, /dev, a fresh /tmp, the DIRs): none of
-# it is seen outside, and it all goes when CMD ends. The root itself is not
-# written to, but through CMD. Needs root.
+# it is seen outside, and it all goes when CMD ends. CMD runs with HOME=/tmp,
+# so that it writes nothing into the root's own /root; the root itself is
+# written to only where a DIR needs a mount point, or through CMD. Needs
+# root.
 root=${1:?usage: in_root.sh ROOT DIR... -- CMD...}
 shift
 exec unshare -m --propagation private sh -c '

@@ -1,16 +1,15 @@
 #!/bin/sh
 # make_root.sh CACHE SUITE...: prints "SUITE PATH", a line for each SUITE,
 # where PATH is a root file system of the Debian release SUITE with its
-# Octave, its compiler and its BLAS and
-# LAPACK libraries, for running the Octave tests on that Octave. The root
-# is made once with mmdebstrap from the Debian archive that this machine's
-# apt sources name, and kept in CACHE under a name made of the suite and a
-# hash of what it was made from, so that a later run reuses it and a change
-# of the package list makes a new one. A root is only ever made under a
-# temporary name and renamed when complete, and one maker at a time works
-# on one name. Several suites are made at the same time. Where a root
-# cannot be made, prints one line naming the suite and the cause, and exits
-# 1. Needs root.
+# Octave, its compiler and its BLAS and LAPACK libraries, for running the
+# Octave tests on that Octave. The root is made once with mmdebstrap from
+# the Debian archive that this machine's apt sources name, and kept in CACHE
+# under a name made of the suite and a hash of what it was made from, so
+# that a later run reuses it and a change of the package list makes a new
+# one. A root is only ever made under a temporary name and renamed when
+# complete, and one maker at a time works on one name. Several suites are
+# made at the same time. Where a root cannot be made, prints one line
+# naming the suite and the cause, and exits 1. Needs root.
 set -u
 cache=${1:?usage: make_root.sh CACHE SUITE...}
 suite=${2:?usage: make_root.sh CACHE SUITE...}
