@@ -103,14 +103,16 @@ static size_t first_diff(const vec& a, const vec& b)
 }
 
 // Steps c and e alone: step c transposes an rx2 x (rx1*rc2) matrix, step e
-// an (rx2*rc2) x rx2 one. Extents of 1, on both sides of tile sizes (8,
-// 16, 32, 64), well past them, and rc2 = 0 (no element): the whole of both
-// work buffers comes out the same bits, and only the dcopy build calls
-// dcopy, once per row.
+// an (rx2*rc2) x rx2 one. Extents of 1, on both sides of 16 and 64, and
+// rc2 = 0 (no element); strides that take whole rows (7, 15, 17, 33, 65,
+// 100) and strides that take chunks (16 and 32: 256 and 128 columns; 64:
+// 64; 96: 128; 128: 32), with row lengths from one chunk and a part to
+// several: the whole of both work buffers comes out the same bits, and only
+// the dcopy build calls dcopy, once per row.
 TEST(tarvel_tiled, copy_steps_keep_every_bit)
 {
-    const mwSize rx2s[] = {1, 2, 7, 15, 16, 17, 31, 33, 64, 65, 100};
-    const mwSize rx1s[] = {1, 3, 16, 17, 40};
+    const mwSize rx2s[] = {1, 2, 7, 15, 16, 17, 31, 32, 33, 64, 65, 96, 100, 128};
+    const mwSize rx1s[] = {1, 3, 16, 17, 40, 70};
     const mwSize rc2s[] = {0, 1, 2, 5};
     const double dummy[1] = {0};
     for (mwSize rx2 : rx2s)
