@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "../stand/controls.h"
-#include "../stand/loader.h"
+#include "../standin/controls.h"
+#include "../standin/loader.h"
 
 static mxArray* array3(mwSize d0, mwSize d1, mwSize d2, const double* v)
 {
     mwSize dims[3] = {d0, d1, d2};
-    mxArray* a = sx_array(sx_double, false, false, 3, dims);
+    mxArray* a = standin_array(standin_double, false, false, 3, dims);
     if (d0 * d1 * d2 != 0 && v)
         memcpy(mxGetPr(a), v, d0 * d1 * d2 * sizeof(double));
     return a;
@@ -55,7 +55,7 @@ static void call(const char* plugin, const char* text, const mxArray* in[3],
 
 int main()
 {
-    sx_print_echo(true);
+    standin_print_echo(true);
 
     // A 2 x 2 x 2 XAX1, C with n = 3 slices, a basis of rx2 = 2 columns.
     const double xax1[] = {4, 1, 1, 3, 1, 0, 0, 2};

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "../stand/controls.h"
-#include "../stand/loader.h"
+#include "../standin/controls.h"
+#include "../standin/loader.h"
 #include "tables.h"
 
 // How an input's values are filled: random in [-1, 1), given, random with a
@@ -39,7 +39,7 @@ struct table_case {
 
 static arg dbl(const ext& d, int fill, const std::vector<double>& v = {})
 {
-    return {sx_double, false, false, d, fill, v};
+    return {standin_double, false, false, d, fill, v};
 }
 
 static arg other(int cls, bool cplx, bool sparse, const ext& d)
@@ -76,7 +76,7 @@ static void add_tables(std::vector<table_case>& t)
             c.label = std::to_string(r.nargs) + " inputs";
         } else {
             c.label = b.name[r.op] + " " + r.with;
-            const bool plain = r.cls == sx_double && !r.cplx && !r.sparse;
+            const bool plain = r.cls == standin_double && !r.cplx && !r.sparse;
             c.a[r.op] =
                 plain ? dbl(r.d, rnd) : other(r.cls, r.cplx, r.sparse, r.d);
         }
@@ -107,7 +107,7 @@ static void add_own(std::vector<table_case>& t)
                  1,
                  4,
                  {dbl({2, 2}, rnd), dbl({1, 2}, rnd), dbl({2, 2, 2}, rnd),
-                  other(sx_char, false, false, {1, 3})}});
+                  other(standin_char, false, false, {1, 3})}});
 
     // Block 1 the zero matrix (outcome 1, keeps 5, 6), block 2 diag(2, 1).
     t.push_back({"kemrin",
@@ -158,7 +158,7 @@ static void add_own(std::vector<table_case>& t)
                  1,
                  4,
                  {dbl({2, 2}, diag), dbl({1, 2}, pos), dbl({4, 1}, rnd),
-                  other(sx_cell, false, false, {1, 1})}});
+                  other(standin_cell, false, false, {1, 1})}});
 }
 
 // Exact doubles from a fixed generator, the same on every platform.
@@ -179,8 +179,8 @@ static mwSize count(const arg& a)
 
 static mxArray* make(const arg& a)
 {
-    mxArray* m = sx_array(a.cls, a.cplx, a.sparse, a.d.size(), a.d.data());
-    if (a.cls != sx_double || a.cplx || a.sparse)
+    mxArray* m = standin_array(a.cls, a.cplx, a.sparse, a.d.size(), a.d.data());
+    if (a.cls != standin_double || a.cplx || a.sparse)
         return m;
     double* v = mxGetPr(m);
     const mwSize c = count(a);
@@ -271,9 +271,9 @@ int main(int argc, char** argv)
         for (int k = 0; k < t.nargs; ++k)
             in[k] = make(t.a[k]);
         mxArray* out[2] = {nullptr, nullptr};
-        sx_print_clear();
+        standin_print_clear();
         (t.fn == "tarvel" ? tarvel : kemrin)(t.nlhs, out, t.nargs, in);
-        const std::string msg = escaped(sx_printed());
+        const std::string msg = escaped(standin_printed());
 
         printf("%d %s [%s] nlhs=%d msg=\"%s\"", id, t.fn.c_str(),
                t.label.c_str(), t.nlhs, msg.c_str());
@@ -287,7 +287,7 @@ int main(int argc, char** argv)
                 for (mwSize e : a.d)
                     fprintf(dump, " %zu", e);
                 fputc('\n', dump);
-                bool plain = a.cls == sx_double && !a.cplx && !a.sparse;
+                bool plain = a.cls == standin_double && !a.cplx && !a.sparse;
                 hexes(dump, plain ? mxGetPr(in[k]) : nullptr,
                       plain ? count(a) : 0);
             }

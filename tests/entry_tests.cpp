@@ -203,11 +203,11 @@ TEST_F(entry, refusals)
             const mxArray* in[3];
             for (int k = 0; k < 3; ++k)
                 in[k] = keep(darray(b.d[k], rnd(count_of(b.d[k]), ++seed)));
-            if (t.op >= 0 && t.cls == sx_double && !t.cplx && !t.sparse)
+            if (t.op >= 0 && t.cls == standin_double && !t.cplx && !t.sparse)
                 in[t.op] = keep(darray(t.d, rnd(count_of(t.d), ++seed)));
             else if (t.op >= 0)
-                in[t.op] = keep(
-                    sx_array(t.cls, t.cplx, t.sparse, t.d.size(), t.d.data()));
+                in[t.op] = keep(standin_array(t.cls, t.cplx, t.sparse,
+                                              t.d.size(), t.d.data()));
             expect_refused(call(plugin_of(t.fn).fn(), t.nargs, in, nlhs), t.msg,
                            in, 3, checked_at(t));
         }
@@ -220,11 +220,15 @@ struct kind {
 };
 
 static const kind kinds[] = {
-    {sx_single, false, false, "single"}, {sx_int32, false, false, "int32"},
-    {sx_uint8, false, false, "uint8"},   {sx_logical, false, false, "logical"},
-    {sx_char, false, false, "char"},     {sx_cell, false, false, "cell"},
-    {sx_struct, false, false, "struct"}, {sx_double, true, false, "complex"},
-    {sx_double, false, true, "sparse"},
+    {standin_single, false, false, "single"},
+    {standin_int32, false, false, "int32"},
+    {standin_uint8, false, false, "uint8"},
+    {standin_logical, false, false, "logical"},
+    {standin_char, false, false, "char"},
+    {standin_cell, false, false, "cell"},
+    {standin_struct, false, false, "struct"},
+    {standin_double, true, false, "complex"},
+    {standin_double, false, true, "sparse"},
 };
 
 // An operand that is not a real full double array is refused before its
@@ -238,8 +242,8 @@ TEST_F(entry, other_kinds_refused)
                 SCOPED_TRACE(b.fn + " " + b.name[pos] + " " + k.label);
                 prepared p = pl->prep(b.d, 7);
                 const ext& d = b.d[pos];
-                p.in[pos] =
-                    keep(sx_array(k.cls, k.cplx, k.sparse, d.size(), d.data()));
+                p.in[pos] = keep(
+                    standin_array(k.cls, k.cplx, k.sparse, d.size(), d.data()));
                 outcome r = call(pl->fn(), 3, p.in);
                 expect_refused(
                     r, b.name[pos] + " is not a real full double array!\n",
@@ -300,8 +304,9 @@ TEST_F(entry, accepted_call)
                          std::to_string(run[1]));
             prepared p = pl->prep(base_of(pl->name).d, 11);
             const mwSize chars[] = {1, 5};
-            p.in[3] = keep(sx_array(sx_char, false, false, 2, chars));
-            p.in[4] = keep(sx_array(sx_double, false, false, 4, four));
+            p.in[3] = keep(standin_array(standin_char, false, false, 2, chars));
+            p.in[4] =
+                keep(standin_array(standin_double, false, false, 4, four));
             outcome r = call(pl->fn(), run[0], p.in, run[1]);
             expect_result(r, p, run[1]);
 
@@ -513,7 +518,7 @@ static void make_big(const bigop op[3], const mxArray* in[3])
 {
     for (int k = 0; k < 3; ++k) {
         const ext& d = op[k].d;
-        in[k] = keep(op[k].fake ? sx_fake(d.size(), d.data()) : darray(d));
+        in[k] = keep(op[k].fake ? standin_fake(d.size(), d.data()) : darray(d));
     }
 }
 
@@ -549,12 +554,14 @@ TEST_F(entry, out_of_memory)
     const mwSize T = 64 * M * G;
     const mwSize ta[] = {T, T, 1}, tc[] = {1, 1, 1}, tx[] = {T, 1, 1};
     const mwSize ka[] = {8 * M, 8 * M, 1}, kc[] = {1, 1, 1}, kr[] = {8 * M};
-    const mxArray* tin[3] = {keep(sx_fake(3, ta)),
-                             keep(sx_array(sx_double, false, false, 3, tc)),
-                             keep(sx_fake(3, tx))};
-    const mxArray* kin[3] = {keep(sx_fake(3, ka)),
-                             keep(sx_array(sx_double, false, false, 3, kc)),
-                             keep(sx_fake(1, kr))};
+    const mxArray* tin[3] = {
+        keep(standin_fake(3, ta)),
+        keep(standin_array(standin_double, false, false, 3, tc)),
+        keep(standin_fake(3, tx))};
+    const mxArray* kin[3] = {
+        keep(standin_fake(3, ka)),
+        keep(standin_array(standin_double, false, false, 3, kc)),
+        keep(standin_fake(1, kr))};
     const struct {
         mexfn fn;
         const mxArray** in;

@@ -48,7 +48,7 @@ static int krun(const kdata& d, vec& y, vec* info)
         ptr(d.xax1), ptr(d.cxc2), ptr(d.rhs),
         s.rx1,       s.rc1,       s.q1,
         s.q2,        y.data(),    info ? info->data() : nullptr};
-    sx_blas_reset();
+    standin_blas_reset();
     kemrin_scratch sc;
     if (!kemrin_take(&a, &sc))
         return -1;
@@ -126,18 +126,18 @@ TEST_P(kemrin_shapes, solves_every_block)
 
     vec y0;
     ASSERT_EQ(krun(d, y0, nullptr), 0);
-    EXPECT_EQ(sx_blas_count("dcopy"), dcopy);
-    EXPECT_EQ(sx_blas_count("dgemv"), solves);
-    EXPECT_EQ(sx_blas_count("dgesv"), solves);
+    EXPECT_EQ(standin_blas_count("dcopy"), dcopy);
+    EXPECT_EQ(standin_blas_count("dgemv"), solves);
+    EXPECT_EQ(standin_blas_count("dgesv"), solves);
     EXPECT_EQ(blas_calls(), dcopy + 2 * solves);
-    EXPECT_EQ(sx_blas_bad(), 0);
+    EXPECT_EQ(standin_blas_bad(), 0);
 
     vec y, info;
     ASSERT_EQ(krun(d, y, &info), 0);
-    EXPECT_EQ(sx_blas_count("dcopy"), dcopy);
-    EXPECT_EQ(sx_blas_count("dgesv"), solves);
+    EXPECT_EQ(standin_blas_count("dcopy"), dcopy);
+    EXPECT_EQ(standin_blas_count("dgesv"), solves);
     EXPECT_EQ(blas_calls(), dcopy + 2 * solves);
-    EXPECT_EQ(sx_blas_bad(), 0);
+    EXPECT_EQ(standin_blas_bad(), 0);
 
     EXPECT_TRUE(same_bits(y, y0)) << "the outcomes changed the solutions";
     EXPECT_EQ(written_past(y0, kcount(s)), y0.size());
@@ -212,7 +212,7 @@ TEST(kemrin, outcome_at_known_step)
         }
         vec y, info;
         ASSERT_EQ(krun(d, y, &info), 0);
-        EXPECT_EQ(sx_blas_bad(), 0);
+        EXPECT_EQ(standin_blas_bad(), 0);
         for (size_t j = 0; j < 4; ++j)
             EXPECT_EQ(info[j], g.b[j].info)
                 << "rx1=" << n << " block " << j << ": " << g.b[j].what;
@@ -268,7 +268,7 @@ TEST(kemrin, exact_cases)
             EXPECT_EQ(info[j], c.info[j]) << "block " << j;
         EXPECT_EQ(written_past(y, c.want.size()), y.size());
         EXPECT_EQ(written_past(info, c.info.size()), info.size());
-        EXPECT_EQ(sx_blas_bad(), 0);
+        EXPECT_EQ(standin_blas_bad(), 0);
     }
 }
 
@@ -333,7 +333,7 @@ TEST(kemrin, allocation_failure)
     const kemrin_args a = {dummy, dummy, nullptr, rx1,    1,
                            1,     1,     nullptr, nullptr};
     ASSERT_TRUE(kemrin_fits(&a, INT64_MAX));
-    sx_blas_reset();
+    standin_blas_reset();
     kemrin_scratch sc = {nullptr, nullptr};
     EXPECT_FALSE(kemrin_take(&a, &sc));
     EXPECT_EQ(sc.a, nullptr);
@@ -375,13 +375,13 @@ TEST(kemrin, no_scratch_without_a_solve)
     const kemrin_args a = {dummy, dummy, rhs.data(), r, 0, 3, 1, y.data(),
                            info};
     kemrin_scratch sc;
-    sx_blas_reset();
+    standin_blas_reset();
     ASSERT_TRUE(kemrin_take(&a, &sc));
     kemrin_run(&a, &sc);
     kemrin_free(&sc);
     EXPECT_EQ(y, rhs);
     EXPECT_EQ(std::vector<double>(info, info + 3), std::vector<double>(3, 1.0));
-    EXPECT_EQ(sx_blas_count("dcopy"), 1);
+    EXPECT_EQ(standin_blas_count("dcopy"), 1);
     EXPECT_EQ(blas_calls(), 1);
 }
 

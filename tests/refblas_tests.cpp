@@ -1,4 +1,4 @@
-// The reference routines (stand/refblas.cpp) against Debian's ILP64
+// The reference routines (standin/refblas.cpp) against Debian's ILP64
 // OpenBLAS on random inputs: same results to rounding, same pivots, same
 // INFO, and nothing written outside the target or where the routine must
 // not write.
@@ -10,11 +10,11 @@
 #include <random>
 #include <vector>
 
-#include "../stand/blas_backend.h"
-#include "../stand/refblas.h"
+#include "../standin/blas_backend.h"
+#include "../standin/refblas.h"
 #include "helpers.h"
 
-static const sx_fns* ob(void) { return sx_backend(); }
+static const standin_fns* ob(void) { return standin_backend(); }
 
 // The sizes, shapes and seeds of the random cases.
 static std::mt19937_64 gen(20240611);
@@ -232,7 +232,7 @@ struct solved {
     blasint info;
 };
 
-static solved solve(const sx_fns* f, blasint n, blasint nrhs, const vec& a,
+static solved solve(const standin_fns* f, blasint n, blasint nrhs, const vec& a,
                     blasint lda, const vec& b, blasint ldb)
 {
     solved s{a, b, std::vector<blasint>(n + 1, -7), -99};

@@ -43,7 +43,7 @@ static tarvel_args args_of(const tdata& d, double* y)
 // run). y is always a real address, even for an empty output.
 static int trun(const tarvel_args& a)
 {
-    sx_blas_reset();
+    standin_blas_reset();
     const tarvel_plan p = tarvel_plan_of(&a);
     tarvel_scratch s;
     if (!tarvel_take(&p, &s))
@@ -91,11 +91,12 @@ TEST_P(tarvel_shapes, matches_closed_form)
 
     const bool work = s.n && s.rx1 && s.rc1 && s.rx2;
     const long n = work ? (long)s.n : 0;
-    EXPECT_EQ(sx_blas_count("dgemm"), 3 * n);
-    EXPECT_EQ(sx_blas_count("daxpy"), n);
-    EXPECT_EQ(sx_blas_count("dcopy"), n * (long)(s.rx2 + s.rc2 + 2 * s.rx2));
-    EXPECT_EQ(sx_blas_count("dgemv") + sx_blas_count("dgesv"), 0);
-    EXPECT_EQ(sx_blas_bad(), 0);
+    EXPECT_EQ(standin_blas_count("dgemm"), 3 * n);
+    EXPECT_EQ(standin_blas_count("daxpy"), n);
+    EXPECT_EQ(standin_blas_count("dcopy"),
+              n * (long)(s.rx2 + s.rc2 + 2 * s.rx2));
+    EXPECT_EQ(standin_blas_count("dgemv") + standin_blas_count("dgesv"), 0);
+    EXPECT_EQ(standin_blas_bad(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(table, tarvel_shapes,
@@ -175,7 +176,7 @@ TEST(tarvel, allocation_failure)
                         y.data()}),
                   -1);
         EXPECT_EQ(written_past(y, 0), y.size());
-        EXPECT_EQ(sx_blas_count("dgemm") + sx_blas_count("daxpy"), 0);
+        EXPECT_EQ(standin_blas_count("dgemm") + standin_blas_count("daxpy"), 0);
     }
 }
 

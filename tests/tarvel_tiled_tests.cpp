@@ -76,7 +76,7 @@ static after copy_step(int step, const tarvel_args& a, bool tiled_build)
         return r;
     fill(s.w1, p.ws, 5);
     fill(s.w2, p.ws, 6);
-    sx_blas_reset();
+    standin_blas_reset();
     if (tiled_build) {
         const tiled::tarvel_args t = tiled_of(a);
         const tiled::tarvel_scratch ts = {s.xs, s.cs, s.w1, s.w2};
@@ -84,8 +84,8 @@ static after copy_step(int step, const tarvel_args& a, bool tiled_build)
     } else {
         tarvel_step(step, &a, &s, 0);
     }
-    r.dcopies = sx_blas_count("dcopy");
-    r.bad = sx_blas_bad();
+    r.dcopies = standin_blas_count("dcopy");
+    r.bad = standin_blas_bad();
     r.w1.assign(s.w1, s.w1 + p.ws);
     r.w2.assign(s.w2, s.w2 + p.ws);
     tarvel_free(&p, &s);
@@ -142,7 +142,7 @@ static vec run_build(const tarvel_args& base, size_t count, bool tiled_build,
     vec y = guarded(count, 0.0);
     tarvel_args a = base;
     a.y = y.data();
-    sx_blas_reset();
+    standin_blas_reset();
     if (tiled_build) {
         const tiled::tarvel_args t = tiled_of(a);
         const tiled::tarvel_plan p = tiled::tarvel_plan_of(&t);
@@ -159,7 +159,7 @@ static vec run_build(const tarvel_args& base, size_t count, bool tiled_build,
         tarvel_run(&a, &p, &s);
         tarvel_free(&p, &s);
     }
-    *dcopies = sx_blas_count("dcopy");
+    *dcopies = standin_blas_count("dcopy");
     return y;
 }
 

@@ -117,8 +117,8 @@ static std::vector<std::string> work(const std::vector<job>& jobs, int rounds,
             for (int k = 0; k < 3; ++k)
                 mxDestroyArray((mxArray*)in[k]);
         }
-    if (sx_live() != 0)
-        wrong.push_back(std::to_string(sx_live()) + " arrays left alive");
+    if (standin_live() != 0)
+        wrong.push_back(std::to_string(standin_live()) + " arrays left alive");
     return wrong;
 }
 

@@ -22,14 +22,14 @@ int mexPrintf(const char* text, ...)
     va_end(ap);
     printed += buf;
     ++prints;
-    sx_log_add("mexPrintf", nullptr);
+    standin_log_add("mexPrintf", nullptr);
     if (echo)
         fputs(buf, stdout);
     return len;
 }
 
-const char* sx_printed(void) { return printed.c_str(); }
-int sx_print_count(void) { return prints; }
-void sx_print_clear(void) { printed.clear(); prints = 0; }
-void sx_print_echo(bool on) { echo = on; }
+const char* standin_printed(void) { return printed.c_str(); }
+int standin_print_count(void) { return prints; }
+void standin_print_clear(void) { printed.clear(); prints = 0; }
+void standin_print_echo(bool on) { echo = on; }
 }

@@ -26,8 +26,8 @@ extern "C" void F77(dgesv)(const blasint* n, const blasint* nrhs, double* a,
 {
     const blasint arg = illegal_arg(n, nrhs, lda, ldb);
     blasint v[4] = {*n, *nrhs, *lda, *ldb};
-    if (sx_blas_note(sx_dgesv, arg != 0, 4, v))
-        sx_backend()->dgesv(n, nrhs, a, lda, ipiv, b, ldb, info);
+    if (standin_blas_note(standin_dgesv, arg != 0, 4, v))
+        standin_backend()->dgesv(n, nrhs, a, lda, ipiv, b, ldb, info);
     else if (arg != 0)
         *info = -arg;
 }
