@@ -8,7 +8,9 @@
 #include "../standin/controls.h"
 #include "../standin/loader.h"
 
-static mxArray* array3(mwSize d0, mwSize d1, mwSize d2, const double* v)
+namespace {
+
+mxArray* array3(mwSize d0, mwSize d1, mwSize d2, const double* v)
 {
     mwSize dims[3] = {d0, d1, d2};
     mxArray* a = standin_array(standin_double, false, false, 3, dims);
@@ -18,7 +20,7 @@ static mxArray* array3(mwSize d0, mwSize d1, mwSize d2, const double* v)
 }
 
 // Prints name = value, page by page for a three-way array.
-static void show(const char* name, const mxArray* a)
+void show(const char* name, const mxArray* a)
 {
     const mwSize* d = mxGetDimensions(a);
     mwSize nd = mxGetNumberOfDimensions(a);
@@ -39,8 +41,8 @@ static void show(const char* name, const mxArray* a)
 }
 
 // One call with nlhs outputs asked for (one or two), showing what came back.
-static void call(const char* plugin, const char* text, const mxArray* in[3],
-                 int nlhs = 1)
+void call(const char* plugin, const char* text, const mxArray* in[3],
+          int nlhs = 1)
 {
     std::string path = std::string(PLUGIN_DIR) + "/" + plugin + ".mexa64";
     mexfn f = load_mex(path.c_str());
@@ -52,6 +54,8 @@ static void call(const char* plugin, const char* text, const mxArray* in[3],
     if (nlhs > 1 && out[1])
         show("info", out[1]);
 }
+
+}  // namespace
 
 int main()
 {

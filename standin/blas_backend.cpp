@@ -16,7 +16,9 @@ const standin_fns* standin_backend(void)
 #else
 #include <dlfcn.h>
 
-static void* need(void* lib, const char* name)
+namespace {
+
+void* need(void* lib, const char* name)
 {
     void* f = dlsym(lib, name);
     if (!f) {
@@ -26,7 +28,7 @@ static void* need(void* lib, const char* name)
     return f;
 }
 
-static standin_fns load(void)
+standin_fns load(void)
 {
     void* lib = dlopen("libopenblas64.so.0", RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
@@ -42,6 +44,8 @@ static standin_fns load(void)
     f.name = "openblas64";
     return f;
 }
+
+}  // namespace
 
 const standin_fns* standin_backend(void)
 {

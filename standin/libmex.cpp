@@ -7,9 +7,13 @@
 
 #include "controls.h"
 
-static thread_local std::string printed;
-static thread_local int prints;
-static bool echo;
+namespace {
+
+thread_local std::string printed;
+thread_local int prints;
+bool echo;
+
+}  // namespace
 
 extern "C" {
 

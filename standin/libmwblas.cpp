@@ -7,21 +7,24 @@
 #include "blas_backend.h"
 #include "controls.h"
 
-static thread_local long counts[standin_routines];
-static thread_local long bad;
-static thread_local bool dry;
-static thread_local blasint last[8];
+namespace {
 
-static const char* names[standin_routines] = {"dcopy", "dgemm", "daxpy",
-                                              "dgemv", "dgesv"};
+thread_local long counts[standin_routines];
+thread_local long bad;
+thread_local bool dry;
+thread_local blasint last[8];
 
-static bool trans_ok(char t)
+const char* names[standin_routines] = {"dcopy", "dgemm", "daxpy", "dgemv",
+                                       "dgesv"};
+
+bool trans_ok(char t)
 {
-    return t == 'N' || t == 'n' || t == 'T' || t == 't' || t == 'C' ||
-           t == 'c';
+    return t == 'N' || t == 'n' || t == 'T' || t == 't' || t == 'C' || t == 'c';
 }
 
-static blasint max1(blasint v) { return v > 1 ? v : 1; }
+blasint max1(blasint v) { return v > 1 ? v : 1; }
+
+}  // namespace
 
 extern "C" {
 

@@ -3,10 +3,12 @@
 #include "blas_backend.h"
 #include "controls.h"
 
+namespace {
+
 // The position of the first illegal argument, as the routine reports it
 // in INFO (-i for argument i), or 0.
-static blasint illegal_arg(const blasint* n, const blasint* nrhs,
-                           const blasint* lda, const blasint* ldb)
+blasint illegal_arg(const blasint* n, const blasint* nrhs, const blasint* lda,
+                    const blasint* ldb)
 {
     const blasint rows = *n > 1 ? *n : 1;
     if (*n < 0)
@@ -19,6 +21,8 @@ static blasint illegal_arg(const blasint* n, const blasint* nrhs,
         return 7;
     return 0;
 }
+
+}  // namespace
 
 extern "C" void F77(dgesv)(const blasint* n, const blasint* nrhs, double* a,
                            const blasint* lda, blasint* ipiv, double* b,

@@ -20,11 +20,13 @@ struct mxArray_tag {
     void* pi;
 };
 
-static thread_local std::vector<std::pair<const char*, const mxArray*>> calls;
-static thread_local long live;
-static bool fill = true;
+namespace {
 
-static size_t elsize(int cls)
+thread_local std::vector<std::pair<const char*, const mxArray*>> calls;
+thread_local long live;
+bool fill = true;
+
+size_t elsize(int cls)
 {
     switch (cls) {
     case standin_double: return 8;
@@ -37,14 +39,14 @@ static size_t elsize(int cls)
     }
 }
 
-static void fail(const char* what)
+void fail(const char* what)
 {
     fprintf(stderr, "stand-in host: %s\n", what);
     abort();
 }
 
 // Element storage, or null for an empty array (as the host gives it).
-static void* storage(mwSize count, size_t size)
+void* storage(mwSize count, size_t size)
 {
     if (count == 0)
         return nullptr;
@@ -57,8 +59,7 @@ static void* storage(mwSize count, size_t size)
     return p;
 }
 
-static mxArray* make(int cls, bool complex, bool sparse, mwSize nd,
-                     const mwSize* dims)
+mxArray* make(int cls, bool complex, bool sparse, mwSize nd, const mwSize* dims)
 {
     mxArray* a = (mxArray*)calloc(1, sizeof(mxArray));
     a->cls = cls;
@@ -83,6 +84,8 @@ static mxArray* make(int cls, bool complex, bool sparse, mwSize nd,
     ++live;
     return a;
 }
+
+}  // namespace
 
 extern "C" {
 

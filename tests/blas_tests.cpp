@@ -12,11 +12,13 @@
 #include "../standin/controls.h"
 #include "helpers.h"
 
-static const blasint sentinel = (blasint)0x7777777777777777LL;
+namespace {
+
+const blasint sentinel = (blasint)0x7777777777777777LL;
 
 // Column-major m x n product of op(a) (m x k) and b (k x n), naive loops.
-static vec naive_gemm(bool ta, const vec& a, const vec& b, size_t m, size_t n,
-                      size_t k)
+vec naive_gemm(bool ta, const vec& a, const vec& b, size_t m, size_t n,
+               size_t k)
 {
     vec c(m * n, 0.0);
     for (size_t j = 0; j < n; ++j)
@@ -27,7 +29,7 @@ static vec naive_gemm(bool ta, const vec& a, const vec& b, size_t m, size_t n,
     return c;
 }
 
-static vec seq(size_t count, double start, double step)
+vec seq(size_t count, double start, double step)
 {
     vec v(count);
     for (size_t e = 0; e < count; ++e)
@@ -237,3 +239,5 @@ TEST_F(blas, dcopy_counts_are_64_bit)
     EXPECT_EQ(y[3], -1);
     EXPECT_EQ(standin_blas_count("dcopy"), 3);
 }
+
+}  // namespace

@@ -18,6 +18,8 @@
 #include "../standin/loader.h"
 #include "tables.h"
 
+namespace {
+
 // How an input's values are filled: random in [-1, 1), given, random with a
 // dominant diagonal in every slice, random in [0.5, 1.5), zero.
 enum { rnd, given, diag, pos, zero };
@@ -37,27 +39,27 @@ struct table_case {
     std::vector<arg> a;
 };
 
-static arg dbl(const ext& d, int fill, const std::vector<double>& v = {})
+arg dbl(const ext& d, int fill, const std::vector<double>& v = {})
 {
     return {standin_double, false, false, d, fill, v};
 }
 
-static arg other(int cls, bool cplx, bool sparse, const ext& d)
+arg other(int cls, bool cplx, bool sparse, const ext& d)
 {
     return {cls, cplx, sparse, d, zero, {}};
 }
 
 // kemrin's blocks well conditioned: dominant diagonals, positive weights.
-static std::vector<arg> operands(const std::string& fn, const ext d[3])
+std::vector<arg> operands(const std::string& fn, const ext d[3])
 {
     if (fn == "tarvel")
         return {dbl(d[0], rnd), dbl(d[1], rnd), dbl(d[2], rnd)};
     return {dbl(d[0], diag), dbl(d[1], pos), dbl(d[2], rnd)};
 }
 
-static int nlhs_of(const std::string& fn) { return fn == "kemrin" ? 2 : 1; }
+int nlhs_of(const std::string& fn) { return fn == "kemrin" ? 2 : 1; }
 
-static void add_tables(std::vector<table_case>& t)
+void add_tables(std::vector<table_case>& t)
 {
     for (const char* fn : {"tarvel", "kemrin"})
         for (const shape_case& s : shape_cases(fn)) {
@@ -88,7 +90,7 @@ static void add_tables(std::vector<table_case>& t)
 
 // The cases no table holds: values worked out by hand, operand forms, and
 // inputs past the third.
-static void add_own(std::vector<table_case>& t)
+void add_own(std::vector<table_case>& t)
 {
     t.push_back({"tarvel",
                  "orientation",
@@ -162,14 +164,14 @@ static void add_own(std::vector<table_case>& t)
 }
 
 // Exact doubles from a fixed generator, the same on every platform.
-static uint64_t lcg;
-static double next(void)
+uint64_t lcg;
+double next(void)
 {
     lcg = lcg * 6364136223846793005ULL + 1442695040888963407ULL;
     return (double)(lcg >> 11) * (1.0 / 9007199254740992.0) * 2.0 - 1.0;
 }
 
-static mwSize count(const arg& a)
+mwSize count(const arg& a)
 {
     mwSize c = 1;
     for (mwSize e : a.d)
@@ -177,7 +179,7 @@ static mwSize count(const arg& a)
     return c;
 }
 
-static mxArray* make(const arg& a)
+mxArray* make(const arg& a)
 {
     mxArray* m = standin_array(a.cls, a.cplx, a.sparse, a.d.size(), a.d.data());
     if (a.cls != standin_double || a.cplx || a.sparse)
@@ -198,14 +200,14 @@ static mxArray* make(const arg& a)
     return m;
 }
 
-static const char* clsname(const arg& a)
+const char* clsname(const arg& a)
 {
     static const char* names[] = {"double",  "single", "int32", "uint8",
                                   "logical", "char",   "cell",  "struct"};
     return names[a.cls];
 }
 
-static void hexes(FILE* f, const double* v, mwSize c)
+void hexes(FILE* f, const double* v, mwSize c)
 {
     for (mwSize i = 0; i < c; ++i) {
         uint64_t b;
@@ -215,7 +217,7 @@ static void hexes(FILE* f, const double* v, mwSize c)
     fputc('\n', f);
 }
 
-static std::string escaped(const std::string& s)
+std::string escaped(const std::string& s)
 {
     std::string e;
     for (char c : s)
@@ -226,7 +228,7 @@ static std::string escaped(const std::string& s)
 // One output slot: " out=none", or " out=RxC" and its values in hex (on
 // stdout, one line per case), and in the dump "out none" or "out R C" and a
 // line of values.
-static void print_out(const mxArray* o, FILE* dump)
+void print_out(const mxArray* o, FILE* dump)
 {
     if (!o) {
         printf(" out=none");
@@ -246,6 +248,8 @@ static void print_out(const mxArray* o, FILE* dump)
         hexes(dump, mxGetPr(o), d[0] * d[1]);
     }
 }
+
+}  // namespace
 
 int main(int argc, char** argv)
 {

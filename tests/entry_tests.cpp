@@ -6,10 +6,12 @@
 #include "harness.h"
 #include "reference.h"
 
-// Arrays a test made, destroyed when it ends.
-static std::vector<mxArray*> pool;
+namespace {
 
-static mxArray* keep(mxArray* a)
+// Arrays a test made, destroyed when it ends.
+std::vector<mxArray*> pool;
+
+mxArray* keep(mxArray* a)
 {
     pool.push_back(a);
     return a;
@@ -37,7 +39,7 @@ struct prepared {
     ext info_dims;  // ... and extents, q1 x q2
 };
 
-static prepared prep_tarvel(const ext d[3], unsigned seed)
+prepared prep_tarvel(const ext d[3], unsigned seed)
 {
     vec a = rnd(count_of(d[0]), seed), c = rnd(count_of(d[1]), seed + 1),
         x = rnd(count_of(d[2]), seed + 2);
@@ -55,7 +57,7 @@ static prepared prep_tarvel(const ext d[3], unsigned seed)
             ext()};
 }
 
-static prepared prep_kemrin(const ext d[3], unsigned seed)
+prepared prep_kemrin(const ext d[3], unsigned seed)
 {
     const mwSize rx1 = ext_at(d[0], 0), rc1 = ext_at(d[0], 2),
                  q1 = ext_at(d[1], 1), q2 = ext_at(d[1], 2);
@@ -81,11 +83,11 @@ struct plugin {
     prepared (*prep)(const ext d[3], unsigned seed);
 };
 
-static const plugin tarvel = {"tarvel", tarvel_fn, prep_tarvel};
-static const plugin kemrin = {"kemrin", kemrin_fn, prep_kemrin};
-static const plugin* const plugins[] = {&tarvel, &kemrin};
+const plugin tarvel = {"tarvel", tarvel_fn, prep_tarvel};
+const plugin kemrin = {"kemrin", kemrin_fn, prep_kemrin};
+const plugin* const plugins[] = {&tarvel, &kemrin};
 
-static std::string str(const ext& d)
+std::string str(const ext& d)
 {
     std::string s;
     for (mwSize e : d)
@@ -93,15 +95,15 @@ static std::string str(const ext& d)
     return s.empty() ? "-" : s;
 }
 
-static std::string str(const ext d[3])
+std::string str(const ext d[3])
 {
     return str(d[0]) + " " + str(d[1]) + " " + str(d[2]);
 }
 
 // A refused call: its one message, no output in any slot, nothing made, no
 // BLAS call, and no host call on any input after input last.
-static void expect_refused(const outcome& r, const std::string& msg,
-                           const mxArray* const* in, int nin, int last)
+void expect_refused(const outcome& r, const std::string& msg,
+                    const mxArray* const* in, int nin, int last)
 {
     EXPECT_EQ(r.msg, msg);
     EXPECT_EQ(r.prints, 1);
@@ -120,7 +122,7 @@ static void expect_refused(const outcome& r, const std::string& msg,
 // reference; kemrin's outcomes in the second slot when nlhs >= 2, exactly
 // those of the reference elimination; nothing in any other slot. Returns
 // the first output's values.
-static vec expect_result(const outcome& r, const prepared& p, int nlhs)
+vec expect_result(const outcome& r, const prepared& p, int nlhs)
 {
     const bool two = p.outcomes && nlhs >= 2;
     EXPECT_EQ(r.msg, "");
@@ -148,7 +150,7 @@ static vec expect_result(const outcome& r, const prepared& p, int nlhs)
     return y;
 }
 
-static vec check(const plugin& pl, const ext d[3], unsigned seed, int nlhs = 1)
+vec check(const plugin& pl, const ext d[3], unsigned seed, int nlhs = 1)
 {
     prepared p = pl.prep(d, seed);
     return expect_result(call(pl.fn(), 3, p.in, nlhs), p, nlhs);
@@ -156,15 +158,15 @@ static vec check(const plugin& pl, const ext d[3], unsigned seed, int nlhs = 1)
 
 // ------------------------------------------------------------- refusals
 
-static const char square[] = "XAX1 is not square!\n";
-static const char rc1msg[] = "rc1 in XAX1 and C are not consistent!\n";
-static const char rx1msg[] = "rx1 in XAX1 and x are not consistent!\n";
-static const char nmsg[] = "n in C and x are not consistent!\n";
-static const char rhsmsg[] = "RHS size is not consistent!\n";
+const char square[] = "XAX1 is not square!\n";
+const char rc1msg[] = "rc1 in XAX1 and C are not consistent!\n";
+const char rx1msg[] = "rx1 in XAX1 and x are not consistent!\n";
+const char nmsg[] = "n in C and x are not consistent!\n";
+const char rhsmsg[] = "RHS size is not consistent!\n";
 
 // The last input a refused call may look at: the operand whose check prints
 // its line, as every check on one operand comes before the next is read.
-static int checked_at(const refusal& t)
+int checked_at(const refusal& t)
 {
     static const struct {
         const char* msg;
@@ -182,7 +184,7 @@ static int checked_at(const refusal& t)
     return t.op;  // the operand's own kind or dimension check
 }
 
-static const plugin& plugin_of(const std::string& fn)
+const plugin& plugin_of(const std::string& fn)
 {
     return fn == "tarvel" ? tarvel : kemrin;
 }
@@ -219,7 +221,7 @@ struct kind {
     const char* label;
 };
 
-static const kind kinds[] = {
+const kind kinds[] = {
     {standin_single, false, false, "single"},
     {standin_int32, false, false, "int32"},
     {standin_uint8, false, false, "uint8"},
@@ -343,7 +345,7 @@ TEST_F(entry, accepted_call)
 // Every shape of the table, with three-dimensional operands and in the
 // host's own form (trailing extents of 1 dropped), which must give the same
 // bits; kemrin with one output and with two, whose first is the same.
-static void results(const plugin& pl)
+void results(const plugin& pl)
 {
     unsigned seed = 100;
     for (const shape_case& s : shape_cases(pl.name)) {
@@ -440,16 +442,16 @@ struct bigcase {
     const char* label;
 };
 
-static const mwSize K = 1024, M = K * K, G = M * K;
-static const char ttoo[] = "XAX1, C and x are too large!\n";
-static const char ktoo[] = "XAX1, CXC2 and rhs are too large!\n";
+const mwSize K = 1024, M = K * K, G = M * K;
+const char ttoo[] = "XAX1, C and x are too large!\n";
+const char ktoo[] = "XAX1, CXC2 and rhs are too large!\n";
 
 // rx1 = 0 allows huge q1 and q2 with an empty rhs; q1*q2 wraps, which only
 // the second output has to form.
-static const bigop wrap_blocks[3] = {
+const bigop wrap_blocks[3] = {
     {0, {0, 0, 1}}, {0, {1, (mwSize)1 << 33, (mwSize)1 << 33}}, {0, {0}}};
 
-static const bigcase bigcases[] = {
+const bigcase bigcases[] = {
     {&tarvel,
      1,
      {{0, {0, 0, 1}}, {0, {1, 1, 1}}, {0, {0, 1, 4 * G}}},
@@ -514,7 +516,7 @@ static const bigcase bigcases[] = {
      "q1*q2 wraps, two outputs"},
 };
 
-static void make_big(const bigop op[3], const mxArray* in[3])
+void make_big(const bigop op[3], const mxArray* in[3])
 {
     for (int k = 0; k < 3; ++k) {
         const ext& d = op[k].d;
@@ -624,3 +626,5 @@ TEST_F(entry, kemrin_without_a_solve)
     keep(two.out);
     EXPECT_EQ(dims_of(two.out), (ext{0, 1}));
 }
+
+}  // namespace

@@ -18,27 +18,29 @@ static void PrintTo(const kshape& s, std::ostream* os)
         << " q2=" << s.q2 << " (" << s.what << ")";
 }
 
+namespace {
+
 struct kdata {
     kshape s;
     vec xax1, cxc2, rhs;
 };
 
-static kdata kmake(const kshape& s, unsigned seed)
+kdata kmake(const kshape& s, unsigned seed)
 {
     return {s, rnd(s.rx1 * s.rx1 * s.rc1, seed),
             rnd(s.rc1 * s.q1 * s.q2, seed + 1),
             rnd(s.rx1 * s.q1 * s.q2, seed + 2)};
 }
 
-static size_t kcount(const kshape& s) { return s.rx1 * s.q1 * s.q2; }
-static size_t kblocks(const kshape& s) { return s.q1 * s.q2; }
+size_t kcount(const kshape& s) { return s.rx1 * s.q1 * s.q2; }
+size_t kblocks(const kshape& s) { return s.q1 * s.q2; }
 
 // One call as the plug-in makes it (take the scratch, run, free) with fresh
 // counters. y starts as NaN, as a new host matrix does, and so does *info
 // when given; both are followed by guard values, and both are real
 // addresses even when they have no elements. -1 when the scratch could not
 // be had.
-static int krun(const kdata& d, vec& y, vec* info)
+int krun(const kdata& d, vec& y, vec* info)
 {
     const kshape& s = d.s;
     y = guarded(kcount(s), NAN);
@@ -58,7 +60,7 @@ static int krun(const kdata& d, vec& y, vec* info)
 }
 
 // A_j = sum over s of CXC2(s, a, b) XAX1(:, :, s), block j = a + q1*b.
-static vec block_matrix(const kdata& d, size_t j)
+vec block_matrix(const kdata& d, size_t j)
 {
     const kshape& s = d.s;
     vec m(s.rx1 * s.rx1, 0.0);
@@ -71,7 +73,7 @@ static vec block_matrix(const kdata& d, size_t j)
 // y and info against the reference elimination: each block's outcome
 // exactly; a block left unsolved holds its right-hand side bit for bit; a
 // solved one is close to the reference solution and has a small residual.
-static void expect_blocks(const kdata& d, const vec& y, const vec& info)
+void expect_blocks(const kdata& d, const vec& y, const vec& info)
 {
     const kshape& s = d.s;
     vec want_info;
@@ -155,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(table, kemrin_shapes,
                          ::testing::ValuesIn(kemrin_table()));
 
 // An n x n matrix written row by row, in column-major order.
-static vec from_rows(size_t n, const vec& rows)
+vec from_rows(size_t n, const vec& rows)
 {
     vec m(n * n);
     for (size_t r = 0; r < n; ++r)
@@ -437,3 +439,5 @@ TEST(kemrin, fits)
             << ::testing::PrintToString(c.s) << " most " << c.most;
     }
 }
+
+}  // namespace

@@ -14,22 +14,23 @@
 #include "../standin/refblas.h"
 #include "helpers.h"
 
-static const standin_fns* ob(void) { return standin_backend(); }
+namespace {
+
+const standin_fns* ob(void) { return standin_backend(); }
 
 // The sizes, shapes and seeds of the random cases.
-static std::mt19937_64 gen(20240611);
+std::mt19937_64 gen(20240611);
 
 // n values in [-1, 1), new ones on every call.
-static vec draw(size_t n) { return rnd(n, (unsigned)gen()); }
+vec draw(size_t n) { return rnd(n, (unsigned)gen()); }
 
-static blasint pick(blasint lo, blasint hi)
+blasint pick(blasint lo, blasint hi)
 {
     return std::uniform_int_distribution<blasint>(lo, hi)(gen);
 }
 
 // Every element within tol of the other's; NaN nowhere.
-static void expect_close(const vec& got, const vec& want, double tol,
-                         const char* what)
+void expect_close(const vec& got, const vec& want, double tol, const char* what)
 {
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < got.size(); ++i) {
@@ -232,8 +233,8 @@ struct solved {
     blasint info;
 };
 
-static solved solve(const standin_fns* f, blasint n, blasint nrhs, const vec& a,
-                    blasint lda, const vec& b, blasint ldb)
+solved solve(const standin_fns* f, blasint n, blasint nrhs, const vec& a,
+             blasint lda, const vec& b, blasint ldb)
 {
     solved s{a, b, std::vector<blasint>(n + 1, -7), -99};
     (f ? f->dgesv : ref_dgesv)(&n, &nrhs, s.a.data(), &lda, s.piv.data(),
@@ -242,8 +243,7 @@ static solved solve(const standin_fns* f, blasint n, blasint nrhs, const vec& a,
 }
 
 // P*A = L*U from the factors and pivots that dgesv left (n x n, lda).
-static void expect_factors(const vec& a0, const solved& s, blasint n,
-                           blasint lda)
+void expect_factors(const vec& a0, const solved& s, blasint n, blasint lda)
 {
     vec pa = a0;
     for (blasint i = 0; i < n; ++i) {
@@ -364,3 +364,5 @@ TEST(refblas, dgesv_arguments)
         }
     }
 }
+
+}  // namespace

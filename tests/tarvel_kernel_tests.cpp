@@ -17,21 +17,23 @@ static void PrintTo(const tshape& s, std::ostream* os)
         << " rc2=" << s.rc2 << " rx2=" << s.rx2 << " (" << s.what << ")";
 }
 
+namespace {
+
 struct tdata {
     tshape s;
     vec xax1, c, x;
 };
 
-static tdata tmake(const tshape& s, unsigned seed)
+tdata tmake(const tshape& s, unsigned seed)
 {
     return {s, rnd(s.rx1 * s.rx1 * s.rc1, seed),
             rnd(s.rc1 * s.n * s.rc2, seed + 1),
             rnd(s.rx1 * s.n * s.rx2, seed + 2)};
 }
 
-static size_t tcount(const tshape& s) { return s.rx2 * s.rx2 * s.rc2; }
+size_t tcount(const tshape& s) { return s.rx2 * s.rx2 * s.rc2; }
 
-static tarvel_args args_of(const tdata& d, double* y)
+tarvel_args args_of(const tdata& d, double* y)
 {
     const tshape& s = d.s;
     return {ptr(d.xax1), ptr(d.c), ptr(d.x), s.rx1, s.rc1,
@@ -41,7 +43,7 @@ static tarvel_args args_of(const tdata& d, double* y)
 // One call as the plug-in makes it, into y with fresh counters: plan, take
 // the scratch, run, free. -1 when the scratch could not be had (nothing
 // run). y is always a real address, even for an empty output.
-static int trun(const tarvel_args& a)
+int trun(const tarvel_args& a)
 {
     standin_blas_reset();
     const tarvel_plan p = tarvel_plan_of(&a);
@@ -53,11 +55,11 @@ static int trun(const tarvel_args& a)
     return 0;
 }
 
-static int trun(const tdata& d, vec& y) { return trun(args_of(d, y.data())); }
+int trun(const tdata& d, vec& y) { return trun(args_of(d, y.data())); }
 
 // Each element against the closed form, within a rounding bound scaled by
 // the same sum taken over absolute values.
-static void expect_tarvel(const tdata& d, const vec& y)
+void expect_tarvel(const tdata& d, const vec& y)
 {
     const tshape& s = d.s;
     vec want = ref_tarvel(d.xax1.data(), d.c.data(), d.x.data(), s.rx1, s.rc1,
@@ -247,3 +249,5 @@ TEST(tarvel, fits)
             << ::testing::PrintToString(s) << " most " << c.most;
     }
 }
+
+}  // namespace
