@@ -1,6 +1,6 @@
-// The two plug-ins through the test host: the messages and their order, what
-// a refused call leaves behind, the host calls of an accepted one, and the
-// results (kemrin's outcomes too) against the naive references.
+// The two plug-ins through the stand-in host: the messages and their order,
+// what a refused call leaves behind, the host calls of an accepted one, and
+// the results (kemrin's outcomes too) against the naive references.
 #include <gtest/gtest.h>
 
 #include "harness.h"

@@ -1,6 +1,6 @@
-// Calling the built plug-ins through the test host: operands made from plain
-// values, one call with a sentinel in the output slots, and what the call
-// left behind (output, message, host calls, arrays made, BLAS calls).
+// Calling the built plug-ins through the stand-in host: operands made from
+// plain values, one call with a sentinel in the output slots, and what the
+// call left behind (output, message, host calls, arrays made, BLAS calls).
 #ifndef HARNESS_H
 #define HARNESS_H
 
