@@ -11,6 +11,8 @@
 #include "reference.h"
 #include "tables.h"
 
+// Beside the shape's type, outside the anonymous namespace below, where
+// Google Test's printer finds it by argument-dependent lookup.
 static void PrintTo(const tshape& s, std::ostream* os)
 {
     *os << "rx1=" << s.rx1 << " rc1=" << s.rc1 << " n=" << s.n
