@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "../stand/controls.h"
+#include "../standin/controls.h"
 #include "modes.h"
 #include "work.h"
 
@@ -53,10 +53,10 @@ int profile_main(int argc, char** argv)
         return 2;
     if (i >= (tarvel ? tcases.size() : kcases.size()) || count < 0)
         return 2;
-    sx_output_fill(false);
+    standin_output_fill(false);
     load_plugins();
     if (getenv("BENCH_DRY"))
-        sx_blas_dry(true);
+        standin_blas_dry(true);
     // One round first, outside the profile: loading OpenBLAS, first touches.
     rounds(tarvel, floor, i, 1);
     profile_loop(tarvel, floor, i, count);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../common/blas.h"
-#include "../stand/controls.h"
+#include "../standin/controls.h"
 #include "modes.h"
 #include "work.h"
 
@@ -115,9 +115,9 @@ static void bm_dry(benchmark::State& s, void (*bm)(benchmark::State&, size_t),
                    void (*check)(size_t), size_t i)
 {
     check(i);
-    sx_blas_dry(true);
+    standin_blas_dry(true);
     bm(s, i);
-    sx_blas_dry(false);
+    standin_blas_dry(false);
 }
 
 // Square dgemm, C = A*B with n x n operands: the machine's rate for this
@@ -363,8 +363,8 @@ int run_main(char* self, const char* file, const std::string& set, int argc,
         mintime = 0.005;
     }
     const std::string load0 = load();
-    sx_output_fill(false);
-    sx_print_echo(false);
+    standin_output_fill(false);
+    standin_print_echo(false);
     load_plugins();
     register_set(set);
 

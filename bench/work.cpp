@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "../stand/controls.h"
+#include "../standin/controls.h"
 
 const std::vector<tshape> tcases = tarvel_cases();
 const std::vector<kshape> kcases = kemrin_cases();
@@ -33,7 +33,7 @@ void load_plugins()
 
 static mxArray* array3(const mwSize d[3], const double* v)
 {
-    mxArray* a = sx_array(sx_double, false, false, 3, d);
+    mxArray* a = standin_array(standin_double, false, false, 3, d);
     if (d[0] * d[1] * d[2] != 0)
         memcpy(mxGetPr(a), v, d[0] * d[1] * d[2] * sizeof(double));
     return a;
@@ -49,7 +49,7 @@ static operands* make_ops(const mwSize d[3][3], const std::vector<double>& v)
         o->p[k] = mxGetPr(o->a[k]);
         off += d[k][0] * d[k][1] * d[k][2];
     }
-    sx_log_clear();
+    standin_log_clear();
     return o;
 }
 
@@ -85,7 +85,7 @@ void call(mexfn fn, const operands* o)
     const mxArray* prhs[3] = {o->a[0], o->a[1], o->a[2]};
     fn(1, plhs, 3, prhs);
     mxDestroyArray(plhs[0]);
-    sx_log_clear();
+    standin_log_clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -192,15 +192,15 @@ static tally counted()
 {
     tally c;
     for (int r = 0; r < nroutines; ++r)
-        c.n[r] = sx_blas_count(routines[r]);
+        c.n[r] = standin_blas_count(routines[r]);
     return c;
 }
 
 // One call of fn on o, its BLAS calls counted; the result stays in *y.
 static tally counted_call(mexfn fn, const operands* o, mxArray** y)
 {
-    sx_blas_reset();
-    sx_print_clear();
+    standin_blas_reset();
+    standin_print_clear();
     const mxArray* prhs[3] = {o->a[0], o->a[1], o->a[2]};
     *y = nullptr;
     fn(1, y, 3, prhs);
@@ -211,7 +211,7 @@ static void check_same(const char* fn, const std::string& name,
                        const tally& a, const tally& b, const mxArray* ya,
                        const double* yb, size_t count)
 {
-    bool ok = sx_blas_bad() == 0 && sx_print_count() == 0 && ya;
+    bool ok = standin_blas_bad() == 0 && standin_print_count() == 0 && ya;
     for (int r = 0; r < nroutines; ++r)
         ok = ok && a.n[r] == b.n[r];
     ok = ok && memcmp(mxGetPr(ya), yb, count * sizeof(double)) == 0;
@@ -232,13 +232,13 @@ void tcheck(size_t i)
     mxArray* y;
     tally a = counted_call(tarvel_fn, tops(i), &y);
     tbufs b = tb_take(i, pl_kernel);
-    sx_blas_reset();
+    standin_blas_reset();
     tfloor(b);
     check_same("tarvel", case_name(t), a, counted(), y, b.a.y,
                t.rx2 * t.rx2 * t.rc2);
     tb_free(b);
     mxDestroyArray(y);
-    sx_log_clear();
+    standin_log_clear();
 }
 
 void kcheck(size_t i)
@@ -251,11 +251,11 @@ void kcheck(size_t i)
     mxArray* y;
     tally a = counted_call(kemrin_fn, kops(i), &y);
     kbufs b = kb_take(i);
-    sx_blas_reset();
+    standin_blas_reset();
     kfloor(b);
     check_same("kemrin", case_name(k), a, counted(), y, b.a.y,
                k.rx1 * k.q1 * k.q2);
     kb_free(b);
     mxDestroyArray(y);
-    sx_log_clear();
+    standin_log_clear();
 }

@@ -16,7 +16,7 @@
 
 #include "../kernels/kemrin_kernel.h"
 #include "../kernels/tarvel_kernel.h"
-#include "../stand/loader.h"
+#include "../standin/loader.h"
 #include "cases.h"
 
 extern const std::vector<tshape> tcases;

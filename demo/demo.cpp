@@ -5,20 +5,22 @@
 
 #include <string>
 
-#include "../stand/controls.h"
-#include "../stand/loader.h"
+#include "../standin/controls.h"
+#include "../standin/loader.h"
 
-static mxArray* array3(mwSize d0, mwSize d1, mwSize d2, const double* v)
+namespace {
+
+mxArray* array3(mwSize d0, mwSize d1, mwSize d2, const double* v)
 {
     mwSize dims[3] = {d0, d1, d2};
-    mxArray* a = sx_array(sx_double, false, false, 3, dims);
+    mxArray* a = standin_array(standin_double, false, false, 3, dims);
     if (d0 * d1 * d2 != 0 && v)
         memcpy(mxGetPr(a), v, d0 * d1 * d2 * sizeof(double));
     return a;
 }
 
 // Prints name = value, page by page for a three-way array.
-static void show(const char* name, const mxArray* a)
+void show(const char* name, const mxArray* a)
 {
     const mwSize* d = mxGetDimensions(a);
     mwSize nd = mxGetNumberOfDimensions(a);
@@ -39,8 +41,8 @@ static void show(const char* name, const mxArray* a)
 }
 
 // One call with nlhs outputs asked for (one or two), showing what came back.
-static void call(const char* plugin, const char* text, const mxArray* in[3],
-                 int nlhs = 1)
+void call(const char* plugin, const char* text, const mxArray* in[3],
+          int nlhs = 1)
 {
     std::string path = std::string(PLUGIN_DIR) + "/" + plugin + ".mexa64";
     mexfn f = load_mex(path.c_str());
@@ -53,9 +55,11 @@ static void call(const char* plugin, const char* text, const mxArray* in[3],
         show("info", out[1]);
 }
 
+}  // namespace
+
 int main()
 {
-    sx_print_echo(true);
+    standin_print_echo(true);
 
     // A 2 x 2 x 2 XAX1, C with n = 3 slices, a basis of rx2 = 2 columns.
     const double xax1[] = {4, 1, 1, 3, 1, 0, 0, 2};

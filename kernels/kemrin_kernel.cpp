@@ -4,11 +4,15 @@
 
 #include "../common/sizes.h"
 
+namespace {
+
 // True when the run solves blocks: rx1, rc1 and the block count nonzero.
-static bool kemrin_solves(const kemrin_args* a)
+bool kemrin_solves(const kemrin_args* a)
 {
     return a->rx1 != 0 && a->rc1 != 0 && a->q1 != 0 && a->q2 != 0;
 }
+
+}  // namespace
 
 bool kemrin_fits(const kemrin_args* a, extent most)
 {
@@ -44,12 +48,16 @@ void kemrin_free(kemrin_scratch* s)
     *s = {nullptr, nullptr};
 }
 
+namespace {
+
 // Every block's outcome set to v, where no solve runs.
-static void fill(double* info, extent blocks, double v)
+void fill(double* info, extent blocks, double v)
 {
     for (extent j = 0; info && j < blocks; ++j)
         info[j] = v;
 }
+
+}  // namespace
 
 void kemrin_run(const kemrin_args* a, const kemrin_scratch* s)
 {

@@ -5,19 +5,21 @@
 #include "../common/blas.h"
 #include "../common/sizes.h"
 
-static extent maxof(extent a, extent b) { return a > b ? a : b; }
+namespace {
+
+extent maxof(extent a, extent b) { return a > b ? a : b; }
 
 // With a zero rx1, rc1 or rx2, or no slices, every sum is empty or there is
 // no output element: nothing to compute, and no BLAS call may see a zero
 // leading dimension.
-static bool has_work(const tarvel_args* a)
+bool has_work(const tarvel_args* a)
 {
     return a->n != 0 && a->rx1 != 0 && a->rc1 != 0 && a->rx2 != 0;
 }
 
 // Scratch doubles per work buffer: enough for x_i' * XAX1 (rx2*rx1*rc1),
 // its product with C_i (rx2*rx1*rc2) and the slice result (rx2*rx2*rc2).
-static extent scratch(const tarvel_args* a)
+extent scratch(const tarvel_args* a)
 {
     return a->rx2 * maxof(a->rx1, a->rx2) * maxof(a->rc1, a->rc2);
 }
@@ -27,7 +29,7 @@ static extent scratch(const tarvel_args* a)
 // output's element count, so with 64-bit BLAS integers this only matters
 // when most is smaller. With work, rx1, rc1 and rx2 are at least 1, so each
 // extent is at most one of the products and needs no check of its own.
-static bool blas_fits(const tarvel_args* a, extent most)
+bool blas_fits(const tarvel_args* a, extent most)
 {
     const extent rx1 = a->rx1, rc1 = a->rc1, rc2 = a->rc2, rx2 = a->rx2;
     extent t;
@@ -35,6 +37,8 @@ static bool blas_fits(const tarvel_args* a, extent most)
            mulmost(rx1, rc2, most, &t) && mulmost(rx2, rc2, most, &t) &&
            mulmost3(rx2, rx2, rc2, most, &t);
 }
+
+}  // namespace
 
 bool tarvel_fits(const tarvel_args* a, extent most)
 {
@@ -49,15 +53,19 @@ bool tarvel_fits(const tarvel_args* a, extent most)
            blas_fits(a, most);
 }
 
+namespace {
+
 // A count of doubles rounded up to whole 64-byte lines.
-static extent lines(extent count) { return (count + 7) / 8 * 8; }
+extent lines(extent count) { return (count + 7) / 8 * 8; }
 
 // Scratch up to this many doubles (256 KiB) is taken as one block: one
 // malloc and one free instead of four, which makes small calls measurably
 // cheaper. Larger scratch stays four blocks, each of which the C library
 // can keep on its heap from call to call; one block beyond its mmap
 // threshold would come as fresh pages, faulted in on every call.
-static const extent one_block = 32768;
+const extent one_block = 32768;
+
+}  // namespace
 
 tarvel_plan tarvel_plan_of(const tarvel_args* a)
 {
@@ -73,11 +81,15 @@ tarvel_plan tarvel_plan_of(const tarvel_args* a)
     return p;
 }
 
+namespace {
+
 // malloc of count doubles; a zero count still gives a pointer to free.
-static double* take(extent count)
+double* take(extent count)
 {
     return (double*)malloc((count ? count : 1) * sizeof(double));
 }
+
+}  // namespace
 
 bool tarvel_take(const tarvel_plan* p, tarvel_scratch* s)
 {
@@ -114,11 +126,12 @@ void tarvel_free(const tarvel_plan* p, tarvel_scratch* s)
     *s = {nullptr, nullptr, nullptr, nullptr};
 }
 
+namespace {
+
 // Gathers the n slices z(:, i, :) of a d1 x n x d3 array into contiguous
 // d1 x d3 matrices, slice i from element i*d1*d3 of the store. Offsets are
 // counted in extents: the store may hold more than a BLAS count.
-static void gather(const double* z, bsize d1, extent n, extent d3,
-                   double* store)
+void gather(const double* z, bsize d1, extent n, extent d3, double* store)
 {
     for (extent i = 0; i < n; ++i)
         for (extent k = 0; k < d3; ++k)
@@ -133,8 +146,8 @@ static void gather(const double* z, bsize d1, extent n, extent d3,
 #ifndef TILED_TRANSPOSE
 // rx2 dcopy calls of m elements, one per row of wide, which steps through
 // memory with stride rx2. The MATLAB builds keep this chain exactly.
-static void transpose(const bsize* rx2, const bsize* m, double* wide,
-                      double* tall, bool to_tall)
+void transpose(const bsize* rx2, const bsize* m, double* wide, double* tall,
+               bool to_tall)
 {
     for (extent j = 0; j < *rx2; ++j)
         if (to_tall)
@@ -158,10 +171,10 @@ static void transpose(const bsize* rx2, const bsize* m, double* wide,
 // (at rx2 = 120, chunks of 16 lost 10% against whole rows, chunks of 256
 // 5%). Timed in Octave at rx = 64, 120, 128, 250 and 256 (rc = 8, n = 4)
 // against fixed chunks of 16, 32, 64 and 256 columns.
-static const extent way = 512;  // the doubles of 4 KiB
-static const extent sets = 64, ways = 8, least = 16;
+const extent way = 512;  // the doubles of 4 KiB
+const extent sets = 64, ways = 8, least = 16;
 
-static extent chunk_of(extent rx2, extent m)
+extent chunk_of(extent rx2, extent m)
 {
     extent g = way, r = rx2 % way;  // g becomes gcd(way, rx2)
     while (r) {
@@ -177,8 +190,8 @@ static extent chunk_of(extent rx2, extent m)
 
 // Plain loads and stores, so every bit moves unchanged (no arithmetic
 // touches a value).
-static void transpose(const bsize* nx, const bsize* nm, double* wide,
-                      double* tall, bool to_tall)
+void transpose(const bsize* nx, const bsize* nm, double* wide, double* tall,
+               bool to_tall)
 {
     const extent rx2 = *nx, m = *nm, chunk = chunk_of(rx2, m);
     for (extent kb = 0; kb < m; kb += chunk) {
@@ -196,6 +209,8 @@ static void transpose(const bsize* nx, const bsize* nm, double* wide,
     }
 }
 #endif
+
+}  // namespace
 
 void tarvel_step(int step, const tarvel_args* a, const tarvel_scratch* s,
                  extent i)

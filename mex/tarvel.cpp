@@ -10,13 +10,17 @@
 #ifdef BLAS_THREADS
 #include "blas_threads.h"
 
+namespace {
+
 // Flops of the three products of each slice, over all slices.
-static double flops(const tarvel_args* a)
+double flops(const tarvel_args* a)
 {
     const double r1 = a->rx1, c1 = a->rc1, c2 = a->rc2, r2 = a->rx2;
     return 2.0 * (double)a->n *
            (r2 * r1 * r1 * c1 + r2 * r1 * c1 * c2 + r2 * r2 * r1 * c2);
 }
+
+}  // namespace
 #endif
 
 extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,

@@ -75,7 +75,7 @@ say "building the plug-ins"
 quietly cmake -S "$tree" -B "$lin" -DCMAKE_BUILD_TYPE=Release -DDIST_DIR="$lin/dist" -DWITH_BENCH=OFF \
   -DWITHOUT_OCTAVE_RELEASES=ON
 quietly cmake --build "$lin" -j "$jobs" --target $names casetab casetab_ref casediff
-quietly cmake -S "$tree" -B "$win" -DCMAKE_TOOLCHAIN_FILE="$tree/windows/mingw64.cmake" \
+quietly cmake -S "$tree" -B "$win" -DCMAKE_TOOLCHAIN_FILE="$tree/mingw64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DDIST_DIR="$win/dist" -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$win/bin"
 # The Windows plug-ins are linked afresh, so that they carry this time.
 for n in $names; do rm -f "$win/dist/$n.mexw64"; done

@@ -9,14 +9,16 @@
 #include <vector>
 
 #include "../common/blas.h"
-#include "../stand/controls.h"
+#include "../standin/controls.h"
 #include "helpers.h"
 
-static const blasint sentinel = (blasint)0x7777777777777777LL;
+namespace {
+
+const blasint sentinel = (blasint)0x7777777777777777LL;
 
 // Column-major m x n product of op(a) (m x k) and b (k x n), naive loops.
-static vec naive_gemm(bool ta, const vec& a, const vec& b, size_t m, size_t n,
-                      size_t k)
+vec naive_gemm(bool ta, const vec& a, const vec& b, size_t m, size_t n,
+               size_t k)
 {
     vec c(m * n, 0.0);
     for (size_t j = 0; j < n; ++j)
@@ -27,7 +29,7 @@ static vec naive_gemm(bool ta, const vec& a, const vec& b, size_t m, size_t n,
     return c;
 }
 
-static vec seq(size_t count, double start, double step)
+vec seq(size_t count, double start, double step)
 {
     vec v(count);
     for (size_t e = 0; e < count; ++e)
@@ -38,17 +40,17 @@ static vec seq(size_t count, double start, double step)
 class blas : public ::testing::Test
 {
   protected:
-    void SetUp() override { sx_blas_reset(); }
+    void SetUp() override { standin_blas_reset(); }
     void TearDown() override
     {
-        sx_blas_dry(false);
-        EXPECT_EQ(sx_blas_bad(), 0);
+        standin_blas_dry(false);
+        EXPECT_EQ(standin_blas_bad(), 0);
     }
 };
 
 TEST_F(blas, backend_is_ilp64_openblas)
 {
-    EXPECT_STREQ(sx_blas_backend(), "openblas64");
+    EXPECT_STREQ(standin_blas_backend(), "openblas64");
 }
 
 // With BETA = dzero the target's former contents (NaN here) are not read.
@@ -69,8 +71,8 @@ TEST_F(blas, zero_beta_ignores_nan_target)
     vec wy = naive_gemm(false, want, x, m, 1, n);
     for (size_t e = 0; e < m; ++e)
         EXPECT_DOUBLE_EQ(y[e], wy[e]) << "dgemv element " << e;
-    EXPECT_EQ(sx_blas_count("dgemm"), 1);
-    EXPECT_EQ(sx_blas_count("dgemv"), 1);
+    EXPECT_EQ(standin_blas_count("dgemm"), 1);
+    EXPECT_EQ(standin_blas_count("dgemv"), 1);
 }
 
 // An option is one character: the byte after the 'T' is not looked at.
@@ -113,21 +115,21 @@ TEST_F(blas, large_extents_reach_the_routine)
     const size_t m = (size_t)1 << 31, n = ((size_t)1 << 32) + 5,
                  k = ((size_t)3 << 40) + 1;
     double dummy = 0;
-    sx_blas_dry(true);
+    standin_blas_dry(true);
     F77(dgemm)(&cT, &cN, I(&m), I(&n), I(&k), &done, &dummy, I(&k), &dummy,
                I(&k), &dzero, &dummy, I(&m));
-    EXPECT_EQ(sx_blas_last(0), 2147483648LL);
-    EXPECT_EQ(sx_blas_last(1), 4294967301LL);
-    EXPECT_EQ(sx_blas_last(2), 3298534883329LL);
-    EXPECT_EQ(sx_blas_last(3), 3298534883329LL);
-    EXPECT_EQ(sx_blas_last(4), 3298534883329LL);
-    EXPECT_EQ(sx_blas_last(5), 2147483648LL);
+    EXPECT_EQ(standin_blas_last(0), 2147483648LL);
+    EXPECT_EQ(standin_blas_last(1), 4294967301LL);
+    EXPECT_EQ(standin_blas_last(2), 3298534883329LL);
+    EXPECT_EQ(standin_blas_last(3), 3298534883329LL);
+    EXPECT_EQ(standin_blas_last(4), 3298534883329LL);
+    EXPECT_EQ(standin_blas_last(5), 2147483648LL);
     F77(dcopy)(I(&n), &dummy, &ione, &dummy, I(&m));
-    EXPECT_EQ(sx_blas_last(0), 4294967301LL);
-    EXPECT_EQ(sx_blas_last(1), 1LL);
-    EXPECT_EQ(sx_blas_last(2), 2147483648LL);
-    EXPECT_EQ(sx_blas_count("dgemm"), 1);
-    EXPECT_EQ(sx_blas_count("dcopy"), 1);
+    EXPECT_EQ(standin_blas_last(0), 4294967301LL);
+    EXPECT_EQ(standin_blas_last(1), 1LL);
+    EXPECT_EQ(standin_blas_last(2), 2147483648LL);
+    EXPECT_EQ(standin_blas_count("dgemm"), 1);
+    EXPECT_EQ(standin_blas_count("dcopy"), 1);
 }
 
 // What the stand-in records: the last call's integers in order, 0 for a
@@ -141,13 +143,13 @@ TEST_F(blas, last_integers_and_their_bounds)
                I(&k), &dzero, c.data(), I(&m));
     const long long after_dgemm[] = {2, 3, 4, 2, 4, 2, 0, 0};
     for (int p = 0; p < 8; ++p)
-        EXPECT_EQ(sx_blas_last(p), after_dgemm[p]) << "position " << p;
+        EXPECT_EQ(standin_blas_last(p), after_dgemm[p]) << "position " << p;
     F77(dcopy)(I(&n), b.data(), &ione, c.data(), I(&m));
     const long long after_dcopy[] = {3, 1, 2, 0, 0, 0, 0, 0};
     for (int p = 0; p < 8; ++p)
-        EXPECT_EQ(sx_blas_last(p), after_dcopy[p]) << "position " << p;
+        EXPECT_EQ(standin_blas_last(p), after_dcopy[p]) << "position " << p;
     for (int p : {-1, -8, 8, 9, 1 << 30})
-        EXPECT_EQ(sx_blas_last(p), 0) << "position " << p;
+        EXPECT_EQ(standin_blas_last(p), 0) << "position " << p;
 }
 
 // An illegal argument: INFO = -i for the first illegal argument i, as the
@@ -170,18 +172,18 @@ TEST_F(blas, dgesv_illegal_arguments)
         vec a = a0, b = b0;
         blasint piv[4] = {sentinel, sentinel, sentinel, sentinel};
         blasint info = sentinel;
-        sx_blas_reset();
+        standin_blas_reset();
         F77(dgesv)(&t.n, &t.nrhs, a.data(), &t.lda, piv, b.data(), &t.ldb,
                    &info);
         EXPECT_EQ(info, t.info);
-        EXPECT_EQ(sx_blas_count("dgesv"), 1);
-        EXPECT_EQ(sx_blas_bad(), 1);
+        EXPECT_EQ(standin_blas_count("dgesv"), 1);
+        EXPECT_EQ(standin_blas_bad(), 1);
         EXPECT_TRUE(same_bits(a, a0));
         EXPECT_TRUE(same_bits(b, b0));
         for (blasint p : piv)
             EXPECT_EQ(p, sentinel);
     }
-    sx_blas_reset();
+    standin_blas_reset();
 }
 
 // An exactly singular matrix: INFO > 0 (the full 64-bit value) and B as it
@@ -195,7 +197,7 @@ TEST_F(blas, dgesv_singular_keeps_b)
     EXPECT_EQ(info, 2);
     EXPECT_EQ(b[0], 5);
     EXPECT_EQ(b[1], -7);
-    EXPECT_EQ(sx_blas_count("dgesv"), 1);
+    EXPECT_EQ(standin_blas_count("dgesv"), 1);
 }
 
 // The pivots and INFO come back as whole 8-byte integers: a library with
@@ -235,5 +237,7 @@ TEST_F(blas, dcopy_counts_are_64_bit)
     F77(dcopy)(I(&three), x.data(), &ione, y.data(), &ione);
     EXPECT_EQ(y[2], 3);
     EXPECT_EQ(y[3], -1);
-    EXPECT_EQ(sx_blas_count("dcopy"), 3);
+    EXPECT_EQ(standin_blas_count("dcopy"), 3);
 }
+
+}  // namespace

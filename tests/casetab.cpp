@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "../stand/controls.h"
-#include "../stand/loader.h"
+#include "../standin/controls.h"
+#include "../standin/loader.h"
 #include "tables.h"
+
+namespace {
 
 // How an input's values are filled: random in [-1, 1), given, random with a
 // dominant diagonal in every slice, random in [0.5, 1.5), zero.
@@ -37,27 +39,27 @@ struct table_case {
     std::vector<arg> a;
 };
 
-static arg dbl(const ext& d, int fill, const std::vector<double>& v = {})
+arg dbl(const ext& d, int fill, const std::vector<double>& v = {})
 {
-    return {sx_double, false, false, d, fill, v};
+    return {standin_double, false, false, d, fill, v};
 }
 
-static arg other(int cls, bool cplx, bool sparse, const ext& d)
+arg other(int cls, bool cplx, bool sparse, const ext& d)
 {
     return {cls, cplx, sparse, d, zero, {}};
 }
 
 // kemrin's blocks well conditioned: dominant diagonals, positive weights.
-static std::vector<arg> operands(const std::string& fn, const ext d[3])
+std::vector<arg> operands(const std::string& fn, const ext d[3])
 {
     if (fn == "tarvel")
         return {dbl(d[0], rnd), dbl(d[1], rnd), dbl(d[2], rnd)};
     return {dbl(d[0], diag), dbl(d[1], pos), dbl(d[2], rnd)};
 }
 
-static int nlhs_of(const std::string& fn) { return fn == "kemrin" ? 2 : 1; }
+int nlhs_of(const std::string& fn) { return fn == "kemrin" ? 2 : 1; }
 
-static void add_tables(std::vector<table_case>& t)
+void add_tables(std::vector<table_case>& t)
 {
     for (const char* fn : {"tarvel", "kemrin"})
         for (const shape_case& s : shape_cases(fn)) {
@@ -76,7 +78,7 @@ static void add_tables(std::vector<table_case>& t)
             c.label = std::to_string(r.nargs) + " inputs";
         } else {
             c.label = b.name[r.op] + " " + r.with;
-            const bool plain = r.cls == sx_double && !r.cplx && !r.sparse;
+            const bool plain = r.cls == standin_double && !r.cplx && !r.sparse;
             c.a[r.op] =
                 plain ? dbl(r.d, rnd) : other(r.cls, r.cplx, r.sparse, r.d);
         }
@@ -88,7 +90,7 @@ static void add_tables(std::vector<table_case>& t)
 
 // The cases no table holds: values worked out by hand, operand forms, and
 // inputs past the third.
-static void add_own(std::vector<table_case>& t)
+void add_own(std::vector<table_case>& t)
 {
     t.push_back({"tarvel",
                  "orientation",
@@ -107,7 +109,7 @@ static void add_own(std::vector<table_case>& t)
                  1,
                  4,
                  {dbl({2, 2}, rnd), dbl({1, 2}, rnd), dbl({2, 2, 2}, rnd),
-                  other(sx_char, false, false, {1, 3})}});
+                  other(standin_char, false, false, {1, 3})}});
 
     // Block 1 the zero matrix (outcome 1, keeps 5, 6), block 2 diag(2, 1).
     t.push_back({"kemrin",
@@ -158,18 +160,18 @@ static void add_own(std::vector<table_case>& t)
                  1,
                  4,
                  {dbl({2, 2}, diag), dbl({1, 2}, pos), dbl({4, 1}, rnd),
-                  other(sx_cell, false, false, {1, 1})}});
+                  other(standin_cell, false, false, {1, 1})}});
 }
 
 // Exact doubles from a fixed generator, the same on every platform.
-static uint64_t lcg;
-static double next(void)
+uint64_t lcg;
+double next(void)
 {
     lcg = lcg * 6364136223846793005ULL + 1442695040888963407ULL;
     return (double)(lcg >> 11) * (1.0 / 9007199254740992.0) * 2.0 - 1.0;
 }
 
-static mwSize count(const arg& a)
+mwSize count(const arg& a)
 {
     mwSize c = 1;
     for (mwSize e : a.d)
@@ -177,10 +179,10 @@ static mwSize count(const arg& a)
     return c;
 }
 
-static mxArray* make(const arg& a)
+mxArray* make(const arg& a)
 {
-    mxArray* m = sx_array(a.cls, a.cplx, a.sparse, a.d.size(), a.d.data());
-    if (a.cls != sx_double || a.cplx || a.sparse)
+    mxArray* m = standin_array(a.cls, a.cplx, a.sparse, a.d.size(), a.d.data());
+    if (a.cls != standin_double || a.cplx || a.sparse)
         return m;
     double* v = mxGetPr(m);
     const mwSize c = count(a);
@@ -198,14 +200,14 @@ static mxArray* make(const arg& a)
     return m;
 }
 
-static const char* clsname(const arg& a)
+const char* clsname(const arg& a)
 {
     static const char* names[] = {"double",  "single", "int32", "uint8",
                                   "logical", "char",   "cell",  "struct"};
     return names[a.cls];
 }
 
-static void hexes(FILE* f, const double* v, mwSize c)
+void hexes(FILE* f, const double* v, mwSize c)
 {
     for (mwSize i = 0; i < c; ++i) {
         uint64_t b;
@@ -215,7 +217,7 @@ static void hexes(FILE* f, const double* v, mwSize c)
     fputc('\n', f);
 }
 
-static std::string escaped(const std::string& s)
+std::string escaped(const std::string& s)
 {
     std::string e;
     for (char c : s)
@@ -226,7 +228,7 @@ static std::string escaped(const std::string& s)
 // One output slot: " out=none", or " out=RxC" and its values in hex (on
 // stdout, one line per case), and in the dump "out none" or "out R C" and a
 // line of values.
-static void print_out(const mxArray* o, FILE* dump)
+void print_out(const mxArray* o, FILE* dump)
 {
     if (!o) {
         printf(" out=none");
@@ -246,6 +248,8 @@ static void print_out(const mxArray* o, FILE* dump)
         hexes(dump, mxGetPr(o), d[0] * d[1]);
     }
 }
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -271,9 +275,9 @@ int main(int argc, char** argv)
         for (int k = 0; k < t.nargs; ++k)
             in[k] = make(t.a[k]);
         mxArray* out[2] = {nullptr, nullptr};
-        sx_print_clear();
+        standin_print_clear();
         (t.fn == "tarvel" ? tarvel : kemrin)(t.nlhs, out, t.nargs, in);
-        const std::string msg = escaped(sx_printed());
+        const std::string msg = escaped(standin_printed());
 
         printf("%d %s [%s] nlhs=%d msg=\"%s\"", id, t.fn.c_str(),
                t.label.c_str(), t.nlhs, msg.c_str());
@@ -287,7 +291,7 @@ int main(int argc, char** argv)
                 for (mwSize e : a.d)
                     fprintf(dump, " %zu", e);
                 fputc('\n', dump);
-                bool plain = a.cls == sx_double && !a.cplx && !a.sparse;
+                bool plain = a.cls == standin_double && !a.cplx && !a.sparse;
                 hexes(dump, plain ? mxGetPr(in[k]) : nullptr,
                       plain ? count(a) : 0);
             }

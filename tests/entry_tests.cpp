@@ -1,15 +1,17 @@
-// The two plug-ins through the test host: the messages and their order, what
-// a refused call leaves behind, the host calls of an accepted one, and the
-// results (kemrin's outcomes too) against the naive references.
+// The two plug-ins through the stand-in host: the messages and their order,
+// what a refused call leaves behind, the host calls of an accepted one, and
+// the results (kemrin's outcomes too) against the naive references.
 #include <gtest/gtest.h>
 
 #include "harness.h"
 #include "reference.h"
 
-// Arrays a test made, destroyed when it ends.
-static std::vector<mxArray*> pool;
+namespace {
 
-static mxArray* keep(mxArray* a)
+// Arrays a test made, destroyed when it ends.
+std::vector<mxArray*> pool;
+
+mxArray* keep(mxArray* a)
 {
     pool.push_back(a);
     return a;
@@ -37,7 +39,7 @@ struct prepared {
     ext info_dims;  // ... and extents, q1 x q2
 };
 
-static prepared prep_tarvel(const ext d[3], unsigned seed)
+prepared prep_tarvel(const ext d[3], unsigned seed)
 {
     vec a = rnd(count_of(d[0]), seed), c = rnd(count_of(d[1]), seed + 1),
         x = rnd(count_of(d[2]), seed + 2);
@@ -55,7 +57,7 @@ static prepared prep_tarvel(const ext d[3], unsigned seed)
             ext()};
 }
 
-static prepared prep_kemrin(const ext d[3], unsigned seed)
+prepared prep_kemrin(const ext d[3], unsigned seed)
 {
     const mwSize rx1 = ext_at(d[0], 0), rc1 = ext_at(d[0], 2),
                  q1 = ext_at(d[1], 1), q2 = ext_at(d[1], 2);
@@ -81,11 +83,11 @@ struct plugin {
     prepared (*prep)(const ext d[3], unsigned seed);
 };
 
-static const plugin tarvel = {"tarvel", tarvel_fn, prep_tarvel};
-static const plugin kemrin = {"kemrin", kemrin_fn, prep_kemrin};
-static const plugin* const plugins[] = {&tarvel, &kemrin};
+const plugin tarvel = {"tarvel", tarvel_fn, prep_tarvel};
+const plugin kemrin = {"kemrin", kemrin_fn, prep_kemrin};
+const plugin* const plugins[] = {&tarvel, &kemrin};
 
-static std::string str(const ext& d)
+std::string str(const ext& d)
 {
     std::string s;
     for (mwSize e : d)
@@ -93,15 +95,15 @@ static std::string str(const ext& d)
     return s.empty() ? "-" : s;
 }
 
-static std::string str(const ext d[3])
+std::string str(const ext d[3])
 {
     return str(d[0]) + " " + str(d[1]) + " " + str(d[2]);
 }
 
 // A refused call: its one message, no output in any slot, nothing made, no
 // BLAS call, and no host call on any input after input last.
-static void expect_refused(const outcome& r, const std::string& msg,
-                           const mxArray* const* in, int nin, int last)
+void expect_refused(const outcome& r, const std::string& msg,
+                    const mxArray* const* in, int nin, int last)
 {
     EXPECT_EQ(r.msg, msg);
     EXPECT_EQ(r.prints, 1);
@@ -120,7 +122,7 @@ static void expect_refused(const outcome& r, const std::string& msg,
 // reference; kemrin's outcomes in the second slot when nlhs >= 2, exactly
 // those of the reference elimination; nothing in any other slot. Returns
 // the first output's values.
-static vec expect_result(const outcome& r, const prepared& p, int nlhs)
+vec expect_result(const outcome& r, const prepared& p, int nlhs)
 {
     const bool two = p.outcomes && nlhs >= 2;
     EXPECT_EQ(r.msg, "");
@@ -148,7 +150,7 @@ static vec expect_result(const outcome& r, const prepared& p, int nlhs)
     return y;
 }
 
-static vec check(const plugin& pl, const ext d[3], unsigned seed, int nlhs = 1)
+vec check(const plugin& pl, const ext d[3], unsigned seed, int nlhs = 1)
 {
     prepared p = pl.prep(d, seed);
     return expect_result(call(pl.fn(), 3, p.in, nlhs), p, nlhs);
@@ -156,15 +158,15 @@ static vec check(const plugin& pl, const ext d[3], unsigned seed, int nlhs = 1)
 
 // ------------------------------------------------------------- refusals
 
-static const char square[] = "XAX1 is not square!\n";
-static const char rc1msg[] = "rc1 in XAX1 and C are not consistent!\n";
-static const char rx1msg[] = "rx1 in XAX1 and x are not consistent!\n";
-static const char nmsg[] = "n in C and x are not consistent!\n";
-static const char rhsmsg[] = "RHS size is not consistent!\n";
+const char square[] = "XAX1 is not square!\n";
+const char rc1msg[] = "rc1 in XAX1 and C are not consistent!\n";
+const char rx1msg[] = "rx1 in XAX1 and x are not consistent!\n";
+const char nmsg[] = "n in C and x are not consistent!\n";
+const char rhsmsg[] = "RHS size is not consistent!\n";
 
 // The last input a refused call may look at: the operand whose check prints
 // its line, as every check on one operand comes before the next is read.
-static int checked_at(const refusal& t)
+int checked_at(const refusal& t)
 {
     static const struct {
         const char* msg;
@@ -182,7 +184,7 @@ static int checked_at(const refusal& t)
     return t.op;  // the operand's own kind or dimension check
 }
 
-static const plugin& plugin_of(const std::string& fn)
+const plugin& plugin_of(const std::string& fn)
 {
     return fn == "tarvel" ? tarvel : kemrin;
 }
@@ -203,11 +205,11 @@ TEST_F(entry, refusals)
             const mxArray* in[3];
             for (int k = 0; k < 3; ++k)
                 in[k] = keep(darray(b.d[k], rnd(count_of(b.d[k]), ++seed)));
-            if (t.op >= 0 && t.cls == sx_double && !t.cplx && !t.sparse)
+            if (t.op >= 0 && t.cls == standin_double && !t.cplx && !t.sparse)
                 in[t.op] = keep(darray(t.d, rnd(count_of(t.d), ++seed)));
             else if (t.op >= 0)
-                in[t.op] = keep(
-                    sx_array(t.cls, t.cplx, t.sparse, t.d.size(), t.d.data()));
+                in[t.op] = keep(standin_array(t.cls, t.cplx, t.sparse,
+                                              t.d.size(), t.d.data()));
             expect_refused(call(plugin_of(t.fn).fn(), t.nargs, in, nlhs), t.msg,
                            in, 3, checked_at(t));
         }
@@ -219,12 +221,16 @@ struct kind {
     const char* label;
 };
 
-static const kind kinds[] = {
-    {sx_single, false, false, "single"}, {sx_int32, false, false, "int32"},
-    {sx_uint8, false, false, "uint8"},   {sx_logical, false, false, "logical"},
-    {sx_char, false, false, "char"},     {sx_cell, false, false, "cell"},
-    {sx_struct, false, false, "struct"}, {sx_double, true, false, "complex"},
-    {sx_double, false, true, "sparse"},
+const kind kinds[] = {
+    {standin_single, false, false, "single"},
+    {standin_int32, false, false, "int32"},
+    {standin_uint8, false, false, "uint8"},
+    {standin_logical, false, false, "logical"},
+    {standin_char, false, false, "char"},
+    {standin_cell, false, false, "cell"},
+    {standin_struct, false, false, "struct"},
+    {standin_double, true, false, "complex"},
+    {standin_double, false, true, "sparse"},
 };
 
 // An operand that is not a real full double array is refused before its
@@ -238,8 +244,8 @@ TEST_F(entry, other_kinds_refused)
                 SCOPED_TRACE(b.fn + " " + b.name[pos] + " " + k.label);
                 prepared p = pl->prep(b.d, 7);
                 const ext& d = b.d[pos];
-                p.in[pos] =
-                    keep(sx_array(k.cls, k.cplx, k.sparse, d.size(), d.data()));
+                p.in[pos] = keep(
+                    standin_array(k.cls, k.cplx, k.sparse, d.size(), d.data()));
                 outcome r = call(pl->fn(), 3, p.in);
                 expect_refused(
                     r, b.name[pos] + " is not a real full double array!\n",
@@ -300,8 +306,9 @@ TEST_F(entry, accepted_call)
                          std::to_string(run[1]));
             prepared p = pl->prep(base_of(pl->name).d, 11);
             const mwSize chars[] = {1, 5};
-            p.in[3] = keep(sx_array(sx_char, false, false, 2, chars));
-            p.in[4] = keep(sx_array(sx_double, false, false, 4, four));
+            p.in[3] = keep(standin_array(standin_char, false, false, 2, chars));
+            p.in[4] =
+                keep(standin_array(standin_double, false, false, 4, four));
             outcome r = call(pl->fn(), run[0], p.in, run[1]);
             expect_result(r, p, run[1]);
 
@@ -338,7 +345,7 @@ TEST_F(entry, accepted_call)
 // Every shape of the table, with three-dimensional operands and in the
 // host's own form (trailing extents of 1 dropped), which must give the same
 // bits; kemrin with one output and with two, whose first is the same.
-static void results(const plugin& pl)
+void results(const plugin& pl)
 {
     unsigned seed = 100;
     for (const shape_case& s : shape_cases(pl.name)) {
@@ -435,16 +442,16 @@ struct bigcase {
     const char* label;
 };
 
-static const mwSize K = 1024, M = K * K, G = M * K;
-static const char ttoo[] = "XAX1, C and x are too large!\n";
-static const char ktoo[] = "XAX1, CXC2 and rhs are too large!\n";
+const mwSize K = 1024, M = K * K, G = M * K;
+const char ttoo[] = "XAX1, C and x are too large!\n";
+const char ktoo[] = "XAX1, CXC2 and rhs are too large!\n";
 
 // rx1 = 0 allows huge q1 and q2 with an empty rhs; q1*q2 wraps, which only
 // the second output has to form.
-static const bigop wrap_blocks[3] = {
+const bigop wrap_blocks[3] = {
     {0, {0, 0, 1}}, {0, {1, (mwSize)1 << 33, (mwSize)1 << 33}}, {0, {0}}};
 
-static const bigcase bigcases[] = {
+const bigcase bigcases[] = {
     {&tarvel,
      1,
      {{0, {0, 0, 1}}, {0, {1, 1, 1}}, {0, {0, 1, 4 * G}}},
@@ -509,11 +516,11 @@ static const bigcase bigcases[] = {
      "q1*q2 wraps, two outputs"},
 };
 
-static void make_big(const bigop op[3], const mxArray* in[3])
+void make_big(const bigop op[3], const mxArray* in[3])
 {
     for (int k = 0; k < 3; ++k) {
         const ext& d = op[k].d;
-        in[k] = keep(op[k].fake ? sx_fake(d.size(), d.data()) : darray(d));
+        in[k] = keep(op[k].fake ? standin_fake(d.size(), d.data()) : darray(d));
     }
 }
 
@@ -549,12 +556,14 @@ TEST_F(entry, out_of_memory)
     const mwSize T = 64 * M * G;
     const mwSize ta[] = {T, T, 1}, tc[] = {1, 1, 1}, tx[] = {T, 1, 1};
     const mwSize ka[] = {8 * M, 8 * M, 1}, kc[] = {1, 1, 1}, kr[] = {8 * M};
-    const mxArray* tin[3] = {keep(sx_fake(3, ta)),
-                             keep(sx_array(sx_double, false, false, 3, tc)),
-                             keep(sx_fake(3, tx))};
-    const mxArray* kin[3] = {keep(sx_fake(3, ka)),
-                             keep(sx_array(sx_double, false, false, 3, kc)),
-                             keep(sx_fake(1, kr))};
+    const mxArray* tin[3] = {
+        keep(standin_fake(3, ta)),
+        keep(standin_array(standin_double, false, false, 3, tc)),
+        keep(standin_fake(3, tx))};
+    const mxArray* kin[3] = {
+        keep(standin_fake(3, ka)),
+        keep(standin_array(standin_double, false, false, 3, kc)),
+        keep(standin_fake(1, kr))};
     const struct {
         mexfn fn;
         const mxArray** in;
@@ -617,3 +626,5 @@ TEST_F(entry, kemrin_without_a_solve)
     keep(two.out);
     EXPECT_EQ(dims_of(two.out), (ext{0, 1}));
 }
+
+}  // namespace

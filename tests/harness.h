@@ -1,6 +1,6 @@
-// Calling the built plug-ins through the test host: operands made from plain
-// values, one call with a sentinel in the output slots, and what the call
-// left behind (output, message, host calls, arrays made, BLAS calls).
+// Calling the built plug-ins through the stand-in host: operands made from
+// plain values, one call with a sentinel in the output slots, and what the
+// call left behind (output, message, host calls, arrays made, BLAS calls).
 #ifndef HARNESS_H
 #define HARNESS_H
 
@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "../stand/controls.h"
-#include "../stand/loader.h"
+#include "../standin/controls.h"
+#include "../standin/loader.h"
 #include "helpers.h"
 #include "tables.h"
 
@@ -45,7 +45,8 @@ static inline mwSize count_of(const ext& d)
 // A real double array with extents d holding v (zeros when v is empty).
 static inline mxArray* darray(const ext& d, const vec& v = vec())
 {
-    mxArray* a = sx_array(sx_double, false, false, d.size(), d.data());
+    mxArray* a =
+        standin_array(standin_double, false, false, d.size(), d.data());
     if (!v.empty())
         memcpy(mxGetPr(a), v.data(), v.size() * sizeof(double));
     return a;
@@ -71,22 +72,22 @@ static inline outcome call(mexfn f, int nrhs, const mxArray** prhs,
                            int nlhs = 1)
 {
     mxArray* plhs[3] = {sentinel, sentinel, sentinel};
-    const long live = sx_live();
-    sx_log_clear();
-    sx_print_clear();
-    sx_blas_reset();
+    const long live = standin_live();
+    standin_log_clear();
+    standin_print_clear();
+    standin_blas_reset();
     f(nlhs, plhs, nrhs, prhs);
     outcome r;
     r.out = plhs[0];
     r.out2 = plhs[1];
     r.out3 = plhs[2];
-    r.msg = sx_printed();
-    r.prints = sx_print_count();
-    r.made = sx_live() - live;
-    for (int i = 0; i < sx_log_count(); ++i)
-        r.log.push_back({sx_log_name(i), sx_log_arg(i)});
+    r.msg = standin_printed();
+    r.prints = standin_print_count();
+    r.made = standin_live() - live;
+    for (int i = 0; i < standin_log_count(); ++i)
+        r.log.push_back({standin_log_name(i), standin_log_arg(i)});
     r.blas = blas_calls();
-    r.bad = sx_blas_bad();
+    r.bad = standin_blas_bad();
     return r;
 }
 

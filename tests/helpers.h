@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "../stand/controls.h"
+#include "../standin/controls.h"
 
 typedef std::vector<double> vec;
 
@@ -92,12 +92,12 @@ static inline size_t written_past(const vec& y, size_t count)
     return y.size();
 }
 
-// BLAS and LAPACK calls on this thread since the last sx_blas_reset.
+// BLAS and LAPACK calls on this thread since the last standin_blas_reset.
 static inline long blas_calls()
 {
-    return sx_blas_count("dcopy") + sx_blas_count("dgemm") +
-           sx_blas_count("daxpy") + sx_blas_count("dgemv") +
-           sx_blas_count("dgesv");
+    return standin_blas_count("dcopy") + standin_blas_count("dgemm") +
+           standin_blas_count("daxpy") + standin_blas_count("dgemv") +
+           standin_blas_count("dgesv");
 }
 
 #endif

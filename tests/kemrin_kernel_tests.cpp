@@ -12,33 +12,37 @@
 #include "reference.h"
 #include "tables.h"
 
+// Beside the shape's type, outside the anonymous namespace below, where
+// Google Test's printer finds it by argument-dependent lookup.
 static void PrintTo(const kshape& s, std::ostream* os)
 {
     *os << "rx1=" << s.rx1 << " rc1=" << s.rc1 << " q1=" << s.q1
         << " q2=" << s.q2 << " (" << s.what << ")";
 }
 
+namespace {
+
 struct kdata {
     kshape s;
     vec xax1, cxc2, rhs;
 };
 
-static kdata kmake(const kshape& s, unsigned seed)
+kdata kmake(const kshape& s, unsigned seed)
 {
     return {s, rnd(s.rx1 * s.rx1 * s.rc1, seed),
             rnd(s.rc1 * s.q1 * s.q2, seed + 1),
             rnd(s.rx1 * s.q1 * s.q2, seed + 2)};
 }
 
-static size_t kcount(const kshape& s) { return s.rx1 * s.q1 * s.q2; }
-static size_t kblocks(const kshape& s) { return s.q1 * s.q2; }
+size_t kcount(const kshape& s) { return s.rx1 * s.q1 * s.q2; }
+size_t kblocks(const kshape& s) { return s.q1 * s.q2; }
 
 // One call as the plug-in makes it (take the scratch, run, free) with fresh
 // counters. y starts as NaN, as a new host matrix does, and so does *info
 // when given; both are followed by guard values, and both are real
 // addresses even when they have no elements. -1 when the scratch could not
 // be had.
-static int krun(const kdata& d, vec& y, vec* info)
+int krun(const kdata& d, vec& y, vec* info)
 {
     const kshape& s = d.s;
     y = guarded(kcount(s), NAN);
@@ -48,7 +52,7 @@ static int krun(const kdata& d, vec& y, vec* info)
         ptr(d.xax1), ptr(d.cxc2), ptr(d.rhs),
         s.rx1,       s.rc1,       s.q1,
         s.q2,        y.data(),    info ? info->data() : nullptr};
-    sx_blas_reset();
+    standin_blas_reset();
     kemrin_scratch sc;
     if (!kemrin_take(&a, &sc))
         return -1;
@@ -58,7 +62,7 @@ static int krun(const kdata& d, vec& y, vec* info)
 }
 
 // A_j = sum over s of CXC2(s, a, b) XAX1(:, :, s), block j = a + q1*b.
-static vec block_matrix(const kdata& d, size_t j)
+vec block_matrix(const kdata& d, size_t j)
 {
     const kshape& s = d.s;
     vec m(s.rx1 * s.rx1, 0.0);
@@ -71,7 +75,7 @@ static vec block_matrix(const kdata& d, size_t j)
 // y and info against the reference elimination: each block's outcome
 // exactly; a block left unsolved holds its right-hand side bit for bit; a
 // solved one is close to the reference solution and has a small residual.
-static void expect_blocks(const kdata& d, const vec& y, const vec& info)
+void expect_blocks(const kdata& d, const vec& y, const vec& info)
 {
     const kshape& s = d.s;
     vec want_info;
@@ -126,18 +130,18 @@ TEST_P(kemrin_shapes, solves_every_block)
 
     vec y0;
     ASSERT_EQ(krun(d, y0, nullptr), 0);
-    EXPECT_EQ(sx_blas_count("dcopy"), dcopy);
-    EXPECT_EQ(sx_blas_count("dgemv"), solves);
-    EXPECT_EQ(sx_blas_count("dgesv"), solves);
+    EXPECT_EQ(standin_blas_count("dcopy"), dcopy);
+    EXPECT_EQ(standin_blas_count("dgemv"), solves);
+    EXPECT_EQ(standin_blas_count("dgesv"), solves);
     EXPECT_EQ(blas_calls(), dcopy + 2 * solves);
-    EXPECT_EQ(sx_blas_bad(), 0);
+    EXPECT_EQ(standin_blas_bad(), 0);
 
     vec y, info;
     ASSERT_EQ(krun(d, y, &info), 0);
-    EXPECT_EQ(sx_blas_count("dcopy"), dcopy);
-    EXPECT_EQ(sx_blas_count("dgesv"), solves);
+    EXPECT_EQ(standin_blas_count("dcopy"), dcopy);
+    EXPECT_EQ(standin_blas_count("dgesv"), solves);
     EXPECT_EQ(blas_calls(), dcopy + 2 * solves);
-    EXPECT_EQ(sx_blas_bad(), 0);
+    EXPECT_EQ(standin_blas_bad(), 0);
 
     EXPECT_TRUE(same_bits(y, y0)) << "the outcomes changed the solutions";
     EXPECT_EQ(written_past(y0, kcount(s)), y0.size());
@@ -155,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(table, kemrin_shapes,
                          ::testing::ValuesIn(kemrin_table()));
 
 // An n x n matrix written row by row, in column-major order.
-static vec from_rows(size_t n, const vec& rows)
+vec from_rows(size_t n, const vec& rows)
 {
     vec m(n * n);
     for (size_t r = 0; r < n; ++r)
@@ -212,7 +216,7 @@ TEST(kemrin, outcome_at_known_step)
         }
         vec y, info;
         ASSERT_EQ(krun(d, y, &info), 0);
-        EXPECT_EQ(sx_blas_bad(), 0);
+        EXPECT_EQ(standin_blas_bad(), 0);
         for (size_t j = 0; j < 4; ++j)
             EXPECT_EQ(info[j], g.b[j].info)
                 << "rx1=" << n << " block " << j << ": " << g.b[j].what;
@@ -268,7 +272,7 @@ TEST(kemrin, exact_cases)
             EXPECT_EQ(info[j], c.info[j]) << "block " << j;
         EXPECT_EQ(written_past(y, c.want.size()), y.size());
         EXPECT_EQ(written_past(info, c.info.size()), info.size());
-        EXPECT_EQ(sx_blas_bad(), 0);
+        EXPECT_EQ(standin_blas_bad(), 0);
     }
 }
 
@@ -333,7 +337,7 @@ TEST(kemrin, allocation_failure)
     const kemrin_args a = {dummy, dummy, nullptr, rx1,    1,
                            1,     1,     nullptr, nullptr};
     ASSERT_TRUE(kemrin_fits(&a, INT64_MAX));
-    sx_blas_reset();
+    standin_blas_reset();
     kemrin_scratch sc = {nullptr, nullptr};
     EXPECT_FALSE(kemrin_take(&a, &sc));
     EXPECT_EQ(sc.a, nullptr);
@@ -375,13 +379,13 @@ TEST(kemrin, no_scratch_without_a_solve)
     const kemrin_args a = {dummy, dummy, rhs.data(), r, 0, 3, 1, y.data(),
                            info};
     kemrin_scratch sc;
-    sx_blas_reset();
+    standin_blas_reset();
     ASSERT_TRUE(kemrin_take(&a, &sc));
     kemrin_run(&a, &sc);
     kemrin_free(&sc);
     EXPECT_EQ(y, rhs);
     EXPECT_EQ(std::vector<double>(info, info + 3), std::vector<double>(3, 1.0));
-    EXPECT_EQ(sx_blas_count("dcopy"), 1);
+    EXPECT_EQ(standin_blas_count("dcopy"), 1);
     EXPECT_EQ(blas_calls(), 1);
 }
 
@@ -437,3 +441,5 @@ TEST(kemrin, fits)
             << ::testing::PrintToString(c.s) << " most " << c.most;
     }
 }
+
+}  // namespace

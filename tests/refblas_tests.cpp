@@ -1,4 +1,4 @@
-// The reference routines (stand/refblas.cpp) against Debian's ILP64
+// The reference routines (standin/refblas.cpp) against Debian's ILP64
 // OpenBLAS on random inputs: same results to rounding, same pivots, same
 // INFO, and nothing written outside the target or where the routine must
 // not write.
@@ -10,26 +10,27 @@
 #include <random>
 #include <vector>
 
-#include "../stand/blas_backend.h"
-#include "../stand/refblas.h"
+#include "../standin/blas_backend.h"
+#include "../standin/refblas.h"
 #include "helpers.h"
 
-static const sx_fns* ob(void) { return sx_backend(); }
+namespace {
+
+const standin_fns* ob(void) { return standin_backend(); }
 
 // The sizes, shapes and seeds of the random cases.
-static std::mt19937_64 gen(20240611);
+std::mt19937_64 gen(20240611);
 
 // n values in [-1, 1), new ones on every call.
-static vec draw(size_t n) { return rnd(n, (unsigned)gen()); }
+vec draw(size_t n) { return rnd(n, (unsigned)gen()); }
 
-static blasint pick(blasint lo, blasint hi)
+blasint pick(blasint lo, blasint hi)
 {
     return std::uniform_int_distribution<blasint>(lo, hi)(gen);
 }
 
 // Every element within tol of the other's; NaN nowhere.
-static void expect_close(const vec& got, const vec& want, double tol,
-                         const char* what)
+void expect_close(const vec& got, const vec& want, double tol, const char* what)
 {
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < got.size(); ++i) {
@@ -232,8 +233,8 @@ struct solved {
     blasint info;
 };
 
-static solved solve(const sx_fns* f, blasint n, blasint nrhs, const vec& a,
-                    blasint lda, const vec& b, blasint ldb)
+solved solve(const standin_fns* f, blasint n, blasint nrhs, const vec& a,
+             blasint lda, const vec& b, blasint ldb)
 {
     solved s{a, b, std::vector<blasint>(n + 1, -7), -99};
     (f ? f->dgesv : ref_dgesv)(&n, &nrhs, s.a.data(), &lda, s.piv.data(),
@@ -242,8 +243,7 @@ static solved solve(const sx_fns* f, blasint n, blasint nrhs, const vec& a,
 }
 
 // P*A = L*U from the factors and pivots that dgesv left (n x n, lda).
-static void expect_factors(const vec& a0, const solved& s, blasint n,
-                           blasint lda)
+void expect_factors(const vec& a0, const solved& s, blasint n, blasint lda)
 {
     vec pa = a0;
     for (blasint i = 0; i < n; ++i) {
@@ -364,3 +364,5 @@ TEST(refblas, dgesv_arguments)
         }
     }
 }
+
+}  // namespace

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../stand/controls.h"
+#include "../standin/controls.h"
 #include "tables_text.h"
 
 // The extents of one operand.
@@ -259,15 +259,15 @@ static inline bool kind_of(const std::string& w, refusal* r)
         int cls;
         bool cplx, sparse;
     } kinds[] = {
-        {"single", sx_single, false, false},
-        {"int32", sx_int32, false, false},
-        {"uint8", sx_uint8, false, false},
-        {"logical", sx_logical, false, false},
-        {"char", sx_char, false, false},
-        {"cell", sx_cell, false, false},
-        {"struct", sx_struct, false, false},
-        {"complex", sx_double, true, false},
-        {"sparse", sx_double, false, true},
+        {"single", standin_single, false, false},
+        {"int32", standin_int32, false, false},
+        {"uint8", standin_uint8, false, false},
+        {"logical", standin_logical, false, false},
+        {"char", standin_char, false, false},
+        {"cell", standin_cell, false, false},
+        {"struct", standin_struct, false, false},
+        {"complex", standin_double, true, false},
+        {"sparse", standin_double, false, true},
     };
     for (const auto& k : kinds)
         if (w == k.name) {
@@ -289,9 +289,9 @@ static inline std::vector<refusal> refusal_table()
         if (w.size() < 4)
             table_fail(l, "a refusal is FN WHAT REPLACEMENT MESSAGE");
         const base& b = base_of(w[0].first);
-        refusal r = {b.fn,      -1,         3,
-                     sx_double, false,      false,
-                     ext(),     w[2].first, l.substr(w[3].second) + "\n"};
+        refusal r = {b.fn,           -1,         3,
+                     standin_double, false,      false,
+                     ext(),          w[2].first, l.substr(w[3].second) + "\n"};
         const std::string &what = w[1].first, &with = w[2].first;
         if (what == "nargs") {
             r.nargs = atoi(with.c_str());

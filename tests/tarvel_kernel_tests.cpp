@@ -11,27 +11,31 @@
 #include "reference.h"
 #include "tables.h"
 
+// Beside the shape's type, outside the anonymous namespace below, where
+// Google Test's printer finds it by argument-dependent lookup.
 static void PrintTo(const tshape& s, std::ostream* os)
 {
     *os << "rx1=" << s.rx1 << " rc1=" << s.rc1 << " n=" << s.n
         << " rc2=" << s.rc2 << " rx2=" << s.rx2 << " (" << s.what << ")";
 }
 
+namespace {
+
 struct tdata {
     tshape s;
     vec xax1, c, x;
 };
 
-static tdata tmake(const tshape& s, unsigned seed)
+tdata tmake(const tshape& s, unsigned seed)
 {
     return {s, rnd(s.rx1 * s.rx1 * s.rc1, seed),
             rnd(s.rc1 * s.n * s.rc2, seed + 1),
             rnd(s.rx1 * s.n * s.rx2, seed + 2)};
 }
 
-static size_t tcount(const tshape& s) { return s.rx2 * s.rx2 * s.rc2; }
+size_t tcount(const tshape& s) { return s.rx2 * s.rx2 * s.rc2; }
 
-static tarvel_args args_of(const tdata& d, double* y)
+tarvel_args args_of(const tdata& d, double* y)
 {
     const tshape& s = d.s;
     return {ptr(d.xax1), ptr(d.c), ptr(d.x), s.rx1, s.rc1,
@@ -41,9 +45,9 @@ static tarvel_args args_of(const tdata& d, double* y)
 // One call as the plug-in makes it, into y with fresh counters: plan, take
 // the scratch, run, free. -1 when the scratch could not be had (nothing
 // run). y is always a real address, even for an empty output.
-static int trun(const tarvel_args& a)
+int trun(const tarvel_args& a)
 {
-    sx_blas_reset();
+    standin_blas_reset();
     const tarvel_plan p = tarvel_plan_of(&a);
     tarvel_scratch s;
     if (!tarvel_take(&p, &s))
@@ -53,11 +57,11 @@ static int trun(const tarvel_args& a)
     return 0;
 }
 
-static int trun(const tdata& d, vec& y) { return trun(args_of(d, y.data())); }
+int trun(const tdata& d, vec& y) { return trun(args_of(d, y.data())); }
 
 // Each element against the closed form, within a rounding bound scaled by
 // the same sum taken over absolute values.
-static void expect_tarvel(const tdata& d, const vec& y)
+void expect_tarvel(const tdata& d, const vec& y)
 {
     const tshape& s = d.s;
     vec want = ref_tarvel(d.xax1.data(), d.c.data(), d.x.data(), s.rx1, s.rc1,
@@ -91,11 +95,12 @@ TEST_P(tarvel_shapes, matches_closed_form)
 
     const bool work = s.n && s.rx1 && s.rc1 && s.rx2;
     const long n = work ? (long)s.n : 0;
-    EXPECT_EQ(sx_blas_count("dgemm"), 3 * n);
-    EXPECT_EQ(sx_blas_count("daxpy"), n);
-    EXPECT_EQ(sx_blas_count("dcopy"), n * (long)(s.rx2 + s.rc2 + 2 * s.rx2));
-    EXPECT_EQ(sx_blas_count("dgemv") + sx_blas_count("dgesv"), 0);
-    EXPECT_EQ(sx_blas_bad(), 0);
+    EXPECT_EQ(standin_blas_count("dgemm"), 3 * n);
+    EXPECT_EQ(standin_blas_count("daxpy"), n);
+    EXPECT_EQ(standin_blas_count("dcopy"),
+              n * (long)(s.rx2 + s.rc2 + 2 * s.rx2));
+    EXPECT_EQ(standin_blas_count("dgemv") + standin_blas_count("dgesv"), 0);
+    EXPECT_EQ(standin_blas_bad(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(table, tarvel_shapes,
@@ -175,7 +180,7 @@ TEST(tarvel, allocation_failure)
                         y.data()}),
                   -1);
         EXPECT_EQ(written_past(y, 0), y.size());
-        EXPECT_EQ(sx_blas_count("dgemm") + sx_blas_count("daxpy"), 0);
+        EXPECT_EQ(standin_blas_count("dgemm") + standin_blas_count("daxpy"), 0);
     }
 }
 
@@ -246,3 +251,5 @@ TEST(tarvel, fits)
             << ::testing::PrintToString(s) << " most " << c.most;
     }
 }
+
+}  // namespace

@@ -15,8 +15,10 @@
 #include "tables.h"
 #include "tarvel_tiled.h"
 
+namespace {
+
 // Values a copy must keep bit for bit.
-static const uint64_t specials[] = {
+const uint64_t specials[] = {
     0x7ff8000000000000,  // the default quiet NaN
     0x7ff8000000000001,  // quiet NaNs with payloads, one of them negative
     0x7ff80000deadbeef, 0xfff8000000000123,
@@ -32,9 +34,9 @@ static const uint64_t specials[] = {
     0x0010000000000000,  // DBL_MIN and -DBL_MAX
     0xffefffffffffffff,
 };
-static const size_t nspecial = sizeof specials / sizeof specials[0];
+const size_t nspecial = sizeof specials / sizeof specials[0];
 
-static double of_bits(uint64_t b)
+double of_bits(uint64_t b)
 {
     double d;
     memcpy(&d, &b, sizeof d);
@@ -44,7 +46,7 @@ static double of_bits(uint64_t b)
 // count values, every third one special and the others distinct random
 // numbers, so that a value put in the wrong place shows as well as a bit
 // lost.
-static void fill(double* v, size_t count, unsigned seed)
+void fill(double* v, size_t count, unsigned seed)
 {
     std::mt19937 gen(seed);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
@@ -52,7 +54,7 @@ static void fill(double* v, size_t count, unsigned seed)
         v[e] = e % 3 == 0 ? of_bits(specials[(e / 3) % nspecial]) : u(gen);
 }
 
-static tiled::tarvel_args tiled_of(const tarvel_args& a)
+tiled::tarvel_args tiled_of(const tarvel_args& a)
 {
     return {a.xax1, a.c, a.x, a.rx1, a.rc1, a.n, a.rc2, a.rx2, a.y};
 }
@@ -67,7 +69,7 @@ struct after {
 // The copy step of the dcopy build (tiled false) or the tiled build on the
 // slice shape of a: work buffer 2 holds the source, work buffer 1 starts
 // with other values, both of the plan's full size.
-static after copy_step(int step, const tarvel_args& a, bool tiled_build)
+after copy_step(int step, const tarvel_args& a, bool tiled_build)
 {
     const tarvel_plan p = tarvel_plan_of(&a);
     tarvel_scratch s;
@@ -76,7 +78,7 @@ static after copy_step(int step, const tarvel_args& a, bool tiled_build)
         return r;
     fill(s.w1, p.ws, 5);
     fill(s.w2, p.ws, 6);
-    sx_blas_reset();
+    standin_blas_reset();
     if (tiled_build) {
         const tiled::tarvel_args t = tiled_of(a);
         const tiled::tarvel_scratch ts = {s.xs, s.cs, s.w1, s.w2};
@@ -84,8 +86,8 @@ static after copy_step(int step, const tarvel_args& a, bool tiled_build)
     } else {
         tarvel_step(step, &a, &s, 0);
     }
-    r.dcopies = sx_blas_count("dcopy");
-    r.bad = sx_blas_bad();
+    r.dcopies = standin_blas_count("dcopy");
+    r.bad = standin_blas_bad();
     r.w1.assign(s.w1, s.w1 + p.ws);
     r.w2.assign(s.w2, s.w2 + p.ws);
     tarvel_free(&p, &s);
@@ -94,7 +96,7 @@ static after copy_step(int step, const tarvel_args& a, bool tiled_build)
 
 // The first element (as a double) where two buffers differ in a bit, or
 // the count when none does.
-static size_t first_diff(const vec& a, const vec& b)
+size_t first_diff(const vec& a, const vec& b)
 {
     for (size_t e = 0; e < a.size() && e < b.size(); ++e)
         if (memcmp(&a[e], &b[e], sizeof(double)) != 0)
@@ -138,13 +140,13 @@ TEST(tarvel_tiled, copy_steps_keep_every_bit)
 
 // One whole call of either build into a fresh output with guards behind it;
 // the dcopy calls it made.
-static vec run_build(const tarvel_args& base, size_t count, bool tiled_build,
-                     long* dcopies)
+vec run_build(const tarvel_args& base, size_t count, bool tiled_build,
+              long* dcopies)
 {
     vec y = guarded(count, 0.0);
     tarvel_args a = base;
     a.y = y.data();
-    sx_blas_reset();
+    standin_blas_reset();
     if (tiled_build) {
         const tiled::tarvel_args t = tiled_of(a);
         const tiled::tarvel_plan p = tiled::tarvel_plan_of(&t);
@@ -161,14 +163,14 @@ static vec run_build(const tarvel_args& base, size_t count, bool tiled_build,
         tarvel_run(&a, &p, &s);
         tarvel_free(&p, &s);
     }
-    *dcopies = sx_blas_count("dcopy");
+    *dcopies = standin_blas_count("dcopy");
     return y;
 }
 
 // Both builds on one shape: random operands with a special value in every
 // 17th element of x, the same bits in the whole output and its guards; the
 // tiled build calls dcopy only for the two gathers.
-static void expect_same(const tshape& s, unsigned seed)
+void expect_same(const tshape& s, unsigned seed)
 {
     SCOPED_TRACE(::testing::Message()
                  << "rx1=" << s.rx1 << " rc1=" << s.rc1 << " n=" << s.n
@@ -213,3 +215,5 @@ TEST(tarvel_tiled, random_shapes_same_bits)
         expect_same(s, 500 + 3 * k);
     }
 }
+
+}  // namespace

@@ -12,6 +12,8 @@
 #include "harness.h"
 #include "reference.h"
 
+namespace {
+
 struct job {
     bool kem;  // kemrin, else tarvel
     int nlhs;  // kemrin: 2 asks for the outcomes too
@@ -22,7 +24,7 @@ struct job {
     double tol;
 };
 
-static job tarvel_job(std::mt19937& g)
+job tarvel_job(std::mt19937& g)
 {
     auto u = [&](int lo, int hi) {
         return (mwSize)std::uniform_int_distribution<int>(lo, hi)(g);
@@ -45,7 +47,7 @@ static job tarvel_job(std::mt19937& g)
     return j;
 }
 
-static job kemrin_job(std::mt19937& g)
+job kemrin_job(std::mt19937& g)
 {
     auto u = [&](int lo, int hi) {
         return (mwSize)std::uniform_int_distribution<int>(lo, hi)(g);
@@ -71,8 +73,8 @@ static job kemrin_job(std::mt19937& g)
 }
 
 // Runs every job `rounds` times; returns what went wrong, one line each.
-static std::vector<std::string> work(const std::vector<job>& jobs, int rounds,
-                                     std::atomic<int>& ready, int threads)
+std::vector<std::string> work(const std::vector<job>& jobs, int rounds,
+                              std::atomic<int>& ready, int threads)
 {
     std::vector<std::string> wrong;
     auto fault = [&](size_t i, const std::string& what) {
@@ -117,8 +119,8 @@ static std::vector<std::string> work(const std::vector<job>& jobs, int rounds,
             for (int k = 0; k < 3; ++k)
                 mxDestroyArray((mxArray*)in[k]);
         }
-    if (sx_live() != 0)
-        wrong.push_back(std::to_string(sx_live()) + " arrays left alive");
+    if (standin_live() != 0)
+        wrong.push_back(std::to_string(standin_live()) + " arrays left alive");
     return wrong;
 }
 
@@ -148,3 +150,5 @@ TEST(threads, both_plugins_at_once)
         for (const std::string& w : wrong[t])
             ADD_FAILURE() << "thread " << t << ", " << w;
 }
+
+}  // namespace

@@ -14,18 +14,22 @@
 #include "../../common/blas.h"
 #include "../../common/mex_api.h"
 
-static const uint64_t sentinel = 0x5a5a5a5a5a5a5a5aULL;
+namespace {
 
-static void fill(blasint* v, size_t count)
+const uint64_t sentinel = 0x5a5a5a5a5a5a5a5aULL;
+
+void fill(blasint* v, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
         memcpy(&v[i], &sentinel, sizeof(blasint));
 }
 
-static bool intact(const blasint* v)
+bool intact(const blasint* v)
 {
     return memcmp(v, &sentinel, sizeof(blasint)) == 0;
 }
+
+}  // namespace
 
 extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
                                        const mxArray* prhs[])

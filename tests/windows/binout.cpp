@@ -6,10 +6,14 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-static int binary(void)
+namespace {
+
+int binary(void)
 {
     _fmode = _O_BINARY;
     return _setmode(_fileno(stdout), _O_BINARY);
 }
 
-[[maybe_unused]] static const int binout = binary();
+[[maybe_unused]] const int binout = binary();
+
+}  // namespace

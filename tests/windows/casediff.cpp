@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace {
+
 struct slot {
     std::string shape;  // "none" or "MxN"
     std::vector<std::string> hex;
@@ -27,7 +29,7 @@ struct row {
     std::vector<slot> outs;
 };
 
-static bool parse(const std::string& line, row* r)
+bool parse(const std::string& line, row* r)
 {
     size_t at = line.find(" out=");
     if (at == std::string::npos)
@@ -47,7 +49,7 @@ static bool parse(const std::string& line, row* r)
     return true;
 }
 
-static double value(const std::string& hex)
+double value(const std::string& hex)
 {
     uint64_t b = strtoull(hex.c_str(), nullptr, 16);
     double v;
@@ -55,7 +57,7 @@ static double value(const std::string& hex)
     return v;
 }
 
-static bool load(const char* path, std::vector<std::string>* lines)
+bool load(const char* path, std::vector<std::string>* lines)
 {
     std::ifstream f(path, std::ios::binary);
     if (!f) {
@@ -72,14 +74,13 @@ static bool load(const char* path, std::vector<std::string>* lines)
     return true;
 }
 
-static std::string clip(const std::string& s)
+std::string clip(const std::string& s)
 {
     return s.size() <= 160 ? s : s.substr(0, 160) + "...";
 }
 
 // Why two output slots differ, or "" when they agree.
-static std::string compare(const slot& a, const slot& b, bool exact,
-                           double* worst)
+std::string compare(const slot& a, const slot& b, bool exact, double* worst)
 {
     char buf[256];
     if (a.shape != b.shape)
@@ -110,8 +111,7 @@ static std::string compare(const slot& a, const slot& b, bool exact,
 }
 
 // Why two rows differ, or "" when they agree.
-static std::string compare(const row& a, const row& b, bool exact,
-                           double* worst)
+std::string compare(const row& a, const row& b, bool exact, double* worst)
 {
     if (a.head != b.head)
         return "messages differ:\n    " + clip(a.head) + "\n    " +
@@ -126,13 +126,15 @@ static std::string compare(const row& a, const row& b, bool exact,
     return "";
 }
 
-static size_t values_in(const row& r)
+size_t values_in(const row& r)
 {
     size_t n = 0;
     for (const slot& s : r.outs)
         n += s.hex.size();
     return n;
 }
+
+}  // namespace
 
 int main(int argc, char** argv)
 {

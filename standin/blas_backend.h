@@ -1,12 +1,12 @@
 // The implementation behind the stand-in BLAS and LAPACK: Debian's ILP64
 // OpenBLAS, loaded privately so that its names never enter the global
-// scope, or (built with SX_REFBLAS) our own reference routines.
+// scope, or (built with STANDIN_REFBLAS) our own reference routines.
 #ifndef BLAS_BACKEND_H
 #define BLAS_BACKEND_H
 
 #include "../common/blas.h"
 
-struct sx_fns {
+struct standin_fns {
     void (*dcopy)(const blasint*, const double*, const blasint*, double*,
                   const blasint*);
     void (*daxpy)(const blasint*, const double*, const double*,
@@ -23,6 +23,6 @@ struct sx_fns {
     const char* name;
 };
 
-const sx_fns* sx_backend(void);
+const standin_fns* standin_backend(void);
 
 #endif

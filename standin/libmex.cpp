@@ -7,9 +7,13 @@
 
 #include "controls.h"
 
-static thread_local std::string printed;
-static thread_local int prints;
-static bool echo;
+namespace {
+
+thread_local std::string printed;
+thread_local int prints;
+bool echo;
+
+}  // namespace
 
 extern "C" {
 
@@ -22,14 +26,14 @@ int mexPrintf(const char* text, ...)
     va_end(ap);
     printed += buf;
     ++prints;
-    sx_log_add("mexPrintf", nullptr);
+    standin_log_add("mexPrintf", nullptr);
     if (echo)
         fputs(buf, stdout);
     return len;
 }
 
-const char* sx_printed(void) { return printed.c_str(); }
-int sx_print_count(void) { return prints; }
-void sx_print_clear(void) { printed.clear(); prints = 0; }
-void sx_print_echo(bool on) { echo = on; }
+const char* standin_printed(void) { return printed.c_str(); }
+int standin_print_count(void) { return prints; }
+void standin_print_clear(void) { printed.clear(); prints = 0; }
+void standin_print_echo(bool on) { echo = on; }
 }

@@ -20,31 +20,33 @@ struct mxArray_tag {
     void* pi;
 };
 
-static thread_local std::vector<std::pair<const char*, const mxArray*>> calls;
-static thread_local long live;
-static bool fill = true;
+namespace {
 
-static size_t elsize(int cls)
+thread_local std::vector<std::pair<const char*, const mxArray*>> calls;
+thread_local long live;
+bool fill = true;
+
+size_t elsize(int cls)
 {
     switch (cls) {
-    case sx_double: return 8;
-    case sx_single: return 4;
-    case sx_int32: return 4;
-    case sx_uint8: return 1;
-    case sx_logical: return 1;
-    case sx_char: return 2;
+    case standin_double: return 8;
+    case standin_single: return 4;
+    case standin_int32: return 4;
+    case standin_uint8: return 1;
+    case standin_logical: return 1;
+    case standin_char: return 2;
     default: return 8;
     }
 }
 
-static void fail(const char* what)
+void fail(const char* what)
 {
     fprintf(stderr, "stand-in host: %s\n", what);
     abort();
 }
 
 // Element storage, or null for an empty array (as the host gives it).
-static void* storage(mwSize count, size_t size)
+void* storage(mwSize count, size_t size)
 {
     if (count == 0)
         return nullptr;
@@ -57,8 +59,7 @@ static void* storage(mwSize count, size_t size)
     return p;
 }
 
-static mxArray* make(int cls, bool complex, bool sparse, mwSize nd,
-                     const mwSize* dims)
+mxArray* make(int cls, bool complex, bool sparse, mwSize nd, const mwSize* dims)
 {
     mxArray* a = (mxArray*)calloc(1, sizeof(mxArray));
     a->cls = cls;
@@ -84,18 +85,23 @@ static mxArray* make(int cls, bool complex, bool sparse, mwSize nd,
     return a;
 }
 
+}  // namespace
+
 extern "C" {
 
-void sx_log_add(const char* name, const mxArray* a) { calls.push_back({name, a}); }
-void sx_log_clear(void) { calls.clear(); }
-int sx_log_count(void) { return (int)calls.size(); }
-const char* sx_log_name(int i) { return calls.at(i).first; }
-const mxArray* sx_log_arg(int i) { return calls.at(i).second; }
-long sx_live(void) { return live; }
-void sx_output_fill(bool on) { fill = on; }
+void standin_log_add(const char* name, const mxArray* a)
+{
+    calls.push_back({name, a});
+}
+void standin_log_clear(void) { calls.clear(); }
+int standin_log_count(void) { return (int)calls.size(); }
+const char* standin_log_name(int i) { return calls.at(i).first; }
+const mxArray* standin_log_arg(int i) { return calls.at(i).second; }
+long standin_live(void) { return live; }
+void standin_output_fill(bool on) { fill = on; }
 
-mxArray* sx_array(int cls, bool complex, bool sparse, mwSize nd,
-                  const mwSize* dims)
+mxArray* standin_array(int cls, bool complex, bool sparse, mwSize nd,
+                       const mwSize* dims)
 {
     mxArray* a = make(cls, complex, sparse, nd, dims);
     mwSize count = 1;
@@ -108,10 +114,10 @@ mxArray* sx_array(int cls, bool complex, bool sparse, mwSize nd,
     return a;
 }
 
-mxArray* sx_fake(mwSize nd, const mwSize* dims)
+mxArray* standin_fake(mwSize nd, const mwSize* dims)
 {
     mwSize none = 0;
-    mxArray* a = make(sx_double, false, false, 1, &none);
+    mxArray* a = make(standin_double, false, false, 1, &none);
     free(a->dims);
     a->nd = nd;
     a->dims = (mwSize*)calloc(nd ? nd : 1, sizeof(mwSize));
@@ -122,24 +128,24 @@ mxArray* sx_fake(mwSize nd, const mwSize* dims)
 
 double* mxGetPr(const mxArray* a)
 {
-    sx_log_add("mxGetPr", a);
+    standin_log_add("mxGetPr", a);
     return (double*)a->pr;
 }
 
 mwSize mxGetNumberOfDimensions(const mxArray* a)
 {
-    sx_log_add("mxGetNumberOfDimensions", a);
+    standin_log_add("mxGetNumberOfDimensions", a);
     return a->nd;
 }
 
 const mwSize* mxGetDimensions(const mxArray* a)
 {
-    sx_log_add("mxGetDimensions", a);
+    standin_log_add("mxGetDimensions", a);
     return a->dims;
 }
 
 // A new matrix is filled with NaN, so that an element the plug-in leaves
-// unwritten shows in the result (unless sx_output_fill turned that off).
+// unwritten shows in the result (unless standin_output_fill turned that off).
 mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, int flag)
 {
     if (flag != mxREAL)
@@ -148,16 +154,16 @@ mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, int flag)
     if (__builtin_mul_overflow(m, n, &count) || count > ((mwSize)1 << 60))
         fail("mxCreateDoubleMatrix: size wrapped around or too large");
     mwSize dims[2] = {m, n};
-    mxArray* a = make(sx_double, false, false, 2, dims);
+    mxArray* a = make(standin_double, false, false, 2, dims);
     for (mwSize i = 0; fill && i < count; ++i)
         ((double*)a->pr)[i] = NAN;
-    sx_log_add("mxCreateDoubleMatrix", a);
+    standin_log_add("mxCreateDoubleMatrix", a);
     return a;
 }
 
 void mxDestroyArray(mxArray* a)
 {
-    sx_log_add("mxDestroyArray", a);
+    standin_log_add("mxDestroyArray", a);
     if (!a)
         return;
     free(a->pr);
@@ -169,19 +175,19 @@ void mxDestroyArray(mxArray* a)
 
 bool mxIsDouble(const mxArray* a)
 {
-    sx_log_add("mxIsDouble", a);
-    return a->cls == sx_double;
+    standin_log_add("mxIsDouble", a);
+    return a->cls == standin_double;
 }
 
 bool mxIsComplex(const mxArray* a)
 {
-    sx_log_add("mxIsComplex", a);
+    standin_log_add("mxIsComplex", a);
     return a->complex;
 }
 
 bool mxIsSparse(const mxArray* a)
 {
-    sx_log_add("mxIsSparse", a);
+    standin_log_add("mxIsSparse", a);
     return a->sparse;
 }
 }

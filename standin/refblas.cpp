@@ -8,13 +8,17 @@
 #include <float.h>
 #include <math.h>
 
-static bool is(char c, char upper) { return c == upper || c == upper + 32; }
-static bool trans_ok(char c) { return is(c, 'N') || is(c, 'T') || is(c, 'C'); }
-static blasint max1(blasint v) { return v > 1 ? v : 1; }
+namespace {
+
+bool is(char c, char upper) { return c == upper || c == upper + 32; }
+bool trans_ok(char c) { return is(c, 'N') || is(c, 'T') || is(c, 'C'); }
+blasint max1(blasint v) { return v > 1 ? v : 1; }
 
 // Offset of the first element visited along a vector of n elements with
 // increment inc (a negative increment runs from the far end).
-static blasint start(blasint n, blasint inc) { return inc < 0 ? (1 - n) * inc : 0; }
+blasint start(blasint n, blasint inc) { return inc < 0 ? (1 - n) * inc : 0; }
+
+}  // namespace
 
 void ref_dcopy(const blasint* n, const double* x, const blasint* incx,
                double* y, const blasint* incy)
@@ -39,8 +43,10 @@ void ref_daxpy(const blasint* n, const double* alpha, const double* x,
         y[jy] = y[jy] + da * x[jx];
 }
 
+namespace {
+
 // C(:, j) := beta * C(:, j), written without reading C when beta is 0.
-static void scale_col(double* c, blasint m, double beta)
+void scale_col(double* c, blasint m, double beta)
 {
     if (beta == 0.0)
         for (blasint i = 0; i < m; ++i)
@@ -49,6 +55,8 @@ static void scale_col(double* c, blasint m, double beta)
         for (blasint i = 0; i < m; ++i)
             c[i] = beta * c[i];
 }
+
+}  // namespace
 
 void ref_dgemm(const char* transa, const char* transb, const blasint* m,
                const blasint* n, const blasint* k, const double* alpha,
@@ -138,12 +146,14 @@ void ref_dgemv(const char* trans, const blasint* m, const blasint* n,
     }
 }
 
+namespace {
+
 // LU factorisation of the n x n matrix a with partial pivoting, column by
 // column: pivot on the first element of largest magnitude, swap whole rows,
 // scale the column below the pivot, update the trailing matrix. Returns
 // the first column with an exactly zero pivot (from 1), or 0; the
 // factorisation goes on past it.
-static blasint getf2(blasint n, double* a, blasint lda, blasint* ipiv)
+blasint getf2(blasint n, double* a, blasint lda, blasint* ipiv)
 {
     blasint info = 0;
     for (blasint j = 0; j < n; ++j) {
@@ -191,8 +201,8 @@ static blasint getf2(blasint n, double* a, blasint lda, blasint* ipiv)
 }
 
 // B := U \ (L \ (P * B)) with the factors left by getf2.
-static void getrs(blasint n, blasint nrhs, const double* a, blasint lda,
-                  const blasint* ipiv, double* b, blasint ldb)
+void getrs(blasint n, blasint nrhs, const double* a, blasint lda,
+           const blasint* ipiv, double* b, blasint ldb)
 {
     for (blasint i = 0; i < n; ++i) {
         const blasint p = ipiv[i] - 1;
@@ -219,6 +229,8 @@ static void getrs(blasint n, blasint nrhs, const double* a, blasint lda,
             }
     }
 }
+
+}  // namespace
 
 void ref_dgesv(const blasint* n, const blasint* nrhs, double* a,
                const blasint* lda, blasint* ipiv, double* b,

@@ -1,5 +1,5 @@
 # Cross-compiling for 64-bit Windows with Debian's mingw-w64
-# (g++-mingw-w64-x86-64): cmake -DCMAKE_TOOLCHAIN_FILE=windows/mingw64.cmake
+# (g++-mingw-w64-x86-64): cmake -DCMAKE_TOOLCHAIN_FILE=mingw64.cmake
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

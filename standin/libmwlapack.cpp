@@ -3,10 +3,12 @@
 #include "blas_backend.h"
 #include "controls.h"
 
+namespace {
+
 // The position of the first illegal argument, as the routine reports it
 // in INFO (-i for argument i), or 0.
-static blasint illegal_arg(const blasint* n, const blasint* nrhs,
-                           const blasint* lda, const blasint* ldb)
+blasint illegal_arg(const blasint* n, const blasint* nrhs, const blasint* lda,
+                    const blasint* ldb)
 {
     const blasint rows = *n > 1 ? *n : 1;
     if (*n < 0)
@@ -20,14 +22,16 @@ static blasint illegal_arg(const blasint* n, const blasint* nrhs,
     return 0;
 }
 
+}  // namespace
+
 extern "C" void F77(dgesv)(const blasint* n, const blasint* nrhs, double* a,
                            const blasint* lda, blasint* ipiv, double* b,
                            const blasint* ldb, blasint* info)
 {
     const blasint arg = illegal_arg(n, nrhs, lda, ldb);
     blasint v[4] = {*n, *nrhs, *lda, *ldb};
-    if (sx_blas_note(sx_dgesv, arg != 0, 4, v))
-        sx_backend()->dgesv(n, nrhs, a, lda, ipiv, b, ldb, info);
+    if (standin_blas_note(standin_dgesv, arg != 0, 4, v))
+        standin_backend()->dgesv(n, nrhs, a, lda, ipiv, b, ldb, info);
     else if (arg != 0)
         *info = -arg;
 }

@@ -3,20 +3,22 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#ifdef SX_REFBLAS
+#ifdef STANDIN_REFBLAS
 #include "refblas.h"
 
-const sx_fns* sx_backend(void)
+const standin_fns* standin_backend(void)
 {
-    static const sx_fns fns = {ref_dcopy, ref_daxpy, ref_dgemm, ref_dgemv,
-                               ref_dgesv, "reference"};
+    static const standin_fns fns = {ref_dcopy, ref_daxpy, ref_dgemm,
+                                    ref_dgemv, ref_dgesv, "reference"};
     return &fns;
 }
 
 #else
 #include <dlfcn.h>
 
-static void* need(void* lib, const char* name)
+namespace {
+
+void* need(void* lib, const char* name)
 {
     void* f = dlsym(lib, name);
     if (!f) {
@@ -26,14 +28,14 @@ static void* need(void* lib, const char* name)
     return f;
 }
 
-static sx_fns load(void)
+standin_fns load(void)
 {
     void* lib = dlopen("libopenblas64.so.0", RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
         fprintf(stderr, "stand-in BLAS: %s\n", dlerror());
         abort();
     }
-    sx_fns f;
+    standin_fns f;
     f.dcopy = (decltype(f.dcopy))need(lib, "dcopy_");
     f.daxpy = (decltype(f.daxpy))need(lib, "daxpy_");
     f.dgemm = (decltype(f.dgemm))need(lib, "dgemm_");
@@ -43,9 +45,11 @@ static sx_fns load(void)
     return f;
 }
 
-const sx_fns* sx_backend(void)
+}  // namespace
+
+const standin_fns* standin_backend(void)
 {
-    static const sx_fns fns = load();
+    static const standin_fns fns = load();
     return &fns;
 }
 #endif

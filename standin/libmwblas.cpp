@@ -7,25 +7,28 @@
 #include "blas_backend.h"
 #include "controls.h"
 
-static thread_local long counts[sx_routines];
-static thread_local long bad;
-static thread_local bool dry;
-static thread_local blasint last[8];
+namespace {
 
-static const char* names[sx_routines] = {"dcopy", "dgemm", "daxpy", "dgemv",
-                                          "dgesv"};
+thread_local long counts[standin_routines];
+thread_local long bad;
+thread_local bool dry;
+thread_local blasint last[8];
 
-static bool trans_ok(char t)
+const char* names[standin_routines] = {"dcopy", "dgemm", "daxpy", "dgemv",
+                                       "dgesv"};
+
+bool trans_ok(char t)
 {
-    return t == 'N' || t == 'n' || t == 'T' || t == 't' || t == 'C' ||
-           t == 'c';
+    return t == 'N' || t == 'n' || t == 'T' || t == 't' || t == 'C' || t == 'c';
 }
 
-static blasint max1(blasint v) { return v > 1 ? v : 1; }
+blasint max1(blasint v) { return v > 1 ? v : 1; }
+
+}  // namespace
 
 extern "C" {
 
-bool sx_blas_note(int routine, bool illegal, int nint, const blasint* ints)
+bool standin_blas_note(int routine, bool illegal, int nint, const blasint* ints)
 {
     ++counts[routine];
     for (int k = 0; k < 8; ++k)
@@ -35,21 +38,21 @@ bool sx_blas_note(int routine, bool illegal, int nint, const blasint* ints)
     return !illegal && !dry;
 }
 
-long sx_blas_count(const char* routine)
+long standin_blas_count(const char* routine)
 {
-    for (int r = 0; r < sx_routines; ++r)
+    for (int r = 0; r < standin_routines; ++r)
         if (strcmp(routine, names[r]) == 0)
             return counts[r];
     return -1;
 }
 
-long sx_blas_bad(void) { return bad; }
-void sx_blas_dry(bool on) { dry = on; }
+long standin_blas_bad(void) { return bad; }
+void standin_blas_dry(bool on) { dry = on; }
 // 0 for a position the last call did not have, or one out of range.
-blasint sx_blas_last(int k) { return k >= 0 && k < 8 ? last[k] : 0; }
-const char* sx_blas_backend(void) { return sx_backend()->name; }
+blasint standin_blas_last(int k) { return k >= 0 && k < 8 ? last[k] : 0; }
+const char* standin_blas_backend(void) { return standin_backend()->name; }
 
-void sx_blas_reset(void)
+void standin_blas_reset(void)
 {
     memset(counts, 0, sizeof counts);
     bad = 0;
@@ -59,16 +62,16 @@ void F77(dcopy)(const blasint* n, const double* x, const blasint* incx, double* 
            const blasint* incy)
 {
     blasint v[3] = {*n, *incx, *incy};
-    if (sx_blas_note(sx_dcopy, false, 3, v))
-        sx_backend()->dcopy(n, x, incx, y, incy);
+    if (standin_blas_note(standin_dcopy, false, 3, v))
+        standin_backend()->dcopy(n, x, incx, y, incy);
 }
 
 void F77(daxpy)(const blasint* n, const double* alpha, const double* x,
            const blasint* incx, double* y, const blasint* incy)
 {
     blasint v[3] = {*n, *incx, *incy};
-    if (sx_blas_note(sx_daxpy, false, 3, v))
-        sx_backend()->daxpy(n, alpha, x, incx, y, incy);
+    if (standin_blas_note(standin_daxpy, false, 3, v))
+        standin_backend()->daxpy(n, alpha, x, incx, y, incy);
 }
 
 void F77(dgemm)(const char* transa, const char* transb, const blasint* m,
@@ -84,9 +87,9 @@ void F77(dgemm)(const char* transa, const char* transb, const blasint* m,
                    *n < 0 || *k < 0 || *lda < max1(rowa) ||
                    *ldb < max1(rowb) || *ldc < max1(*m);
     blasint v[6] = {*m, *n, *k, *lda, *ldb, *ldc};
-    if (sx_blas_note(sx_dgemm, illegal, 6, v))
-        sx_backend()->dgemm(transa, transb, m, n, k, alpha, a, lda, b, ldb,
-                            beta, c, ldc);
+    if (standin_blas_note(standin_dgemm, illegal, 6, v))
+        standin_backend()->dgemm(transa, transb, m, n, k, alpha, a, lda, b, ldb,
+                                 beta, c, ldc);
 }
 
 void F77(dgemv)(const char* trans, const blasint* m, const blasint* n,
@@ -97,8 +100,8 @@ void F77(dgemv)(const char* trans, const blasint* m, const blasint* n,
     bool illegal = !trans_ok(*trans) || *m < 0 || *n < 0 ||
                    *lda < max1(*m) || *incx == 0 || *incy == 0;
     blasint v[5] = {*m, *n, *lda, *incx, *incy};
-    if (sx_blas_note(sx_dgemv, illegal, 5, v))
-        sx_backend()->dgemv(trans, m, n, alpha, a, lda, x, incx, beta, y,
-                            incy);
+    if (standin_blas_note(standin_dgemv, illegal, 5, v))
+        standin_backend()->dgemv(trans, m, n, alpha, a, lda, x, incx, beta, y,
+                                 incy);
 }
 }
