@@ -115,9 +115,12 @@ static const threads_rule threads_rules[] = {
     // eight the largest calls gained under 10% (and lost on a busy
     // machine) for twice the processor time.
     {0, 128e6, 32e6, 0, 0, 1, 8},
-    // 0.3.29: the same; below 128 Mflop threads helped some shapes and
-    // slowed others by as much.
-    {329, 128e6, 32e6, 0, 0, 1, 8},
+    // 0.3.29: as 0.3.21, but from 32 to 64 Mflop four threads took 0.89
+    // of one thread's time at each shape of the thread-count run, and the
+    // plug-in with them 0.68 to 1.02 of its time with one, side by side
+    // in two runs; elsewhere below 128 Mflop threads helped some shapes
+    // and slowed others by as much.
+    {329, 128e6, 32e6, 32e6, 64e6, 4, 8},
     // 0.3.34: from 32 to 64 Mflop four threads took 0.63 to 0.91 of one
     // thread's time in every run, more threads gained less and lost under
     // load; from 64 to 128 Mflop some shapes lost with threads (rx = 64,

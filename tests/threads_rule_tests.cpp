@@ -88,13 +88,19 @@ TEST(threads_rule, count_per_release_flops_and_host)
         {"OpenBLAS 0.3.26", 100e6, 15, 1},
         {"OpenBLAS 0.3.28", 40e6, 15, 1},
         {"OpenBLAS 0.3.28", 1e10, 15, 8},
-        // 0.3.29, and the releases up to the next one measured: the same.
-        {"OpenBLAS 0.3.29 NO_LAPACKE DYNAMIC_ARCH", 40e6, 15, 1},
+        // 0.3.29, and the releases up to the next one measured: four
+        // threads from 32 to 64 Mflop, otherwise 0.3.21's rule.
+        {"OpenBLAS 0.3.29 NO_LAPACKE DYNAMIC_ARCH", 40e6, 15, 4},
+        {"OpenBLAS 0.3.29", 31.9e6, 15, 1},
+        {"OpenBLAS 0.3.29", 32e6, 15, 4},
+        {"OpenBLAS 0.3.29", 63.9e6, 15, 4},
+        {"OpenBLAS 0.3.29", 64e6, 15, 1},
         {"OpenBLAS 0.3.29", 127.9e6, 15, 1},
         {"OpenBLAS 0.3.29", 200e6, 15, 6},
         {"OpenBLAS 0.3.29", 1e10, 15, 8},
-        {"OpenBLAS 0.3.31", 40e6, 15, 1},
-        {"OpenBLAS 0.3.33", 40e6, 15, 1},
+        {"OpenBLAS 0.3.29", 40e6, 2, 2},
+        {"OpenBLAS 0.3.31", 40e6, 15, 4},
+        {"OpenBLAS 0.3.33", 40e6, 15, 4},
         {"OpenBLAS 0.3.33", 200e6, 15, 6},
         // 0.3.34: one thread below 32 Mflop, four from 32 to 64 Mflop, one
         // again up to 128 Mflop, a thread per 32 Mflop from there, at most
