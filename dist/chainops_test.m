@@ -42,9 +42,11 @@ function varargout = chainops_test()
 % Written in the language that MATLAB (R2021a and later) and GNU Octave
 % (7 and later) share. Each case builds its operands with a function of no
 % arguments, so that a fresh copy can be made after the call to show that
-% the call left its inputs as they were.
+% the call left its inputs as they were. This file holds the cases; the
+% calls and the counting of checks (call_*.m, record_*.m), the references
+% (reference_*.m) and the header (describe_host.m) are in private/.
 started = tic;
-describe();
+describe_host(fileparts(mfilename('fullpath')));
 t = struct('passed', 0, 'failed', 0);
 t = tarvel_table(t);
 t = tarvel_worked(t);
@@ -57,68 +59,6 @@ fprintf('took %.1f s\n', toc(started));
 fprintf('%d passed, %d failed\n', t.passed, t.failed);
 if nargout > 0
     varargout{1} = t.failed == 0;
-end
-end
-
-% ---------------------------------------------------------------------------
-% What is being tested.
-
-function describe()
-if exist('OCTAVE_VERSION', 'builtin')
-    host = ['GNU Octave ' OCTAVE_VERSION];
-else
-    host = ['MATLAB ' version];
-end
-fprintf('chainops_test: tarvel and kemrin on %s, %s (%s)\n', host, computer, mexext);
-fprintf('chainops: %s\n', toolbox_version());
-for fn = {'tarvel', 'kemrin'}
-    fprintf('%s: %s\n', fn{1}, resolved(fn{1}));
-end
-fprintf('BLAS: %s\n', reported('-blas'));
-fprintf('LAPACK: %s\n', reported('-lapack'));
-end
-
-function v = toolbox_version()
-% The version in the Contents.m beside this file, or else that of the
-% installed GNU Octave package.
-v = 'version unknown';
-file = fullfile(fileparts(mfilename('fullpath')), 'Contents.m');
-if exist(file, 'file')
-    m = regexp(fileread(file), '% Version (\S+)', 'tokens', 'once');
-    if ~isempty(m)
-        v = ['version ' m{1}];
-    end
-elseif exist('OCTAVE_VERSION', 'builtin')
-    p = ver('chainops');
-    if numel(p) == 1
-        v = ['version ' p.Version ' (Octave package)'];
-    end
-end
-end
-
-function s = resolved(fn)
-% The file the host calls for fn and what kind of code it holds.
-w = which(fn);
-switch exist(fn)
-    case 3
-        s = [w ' (plug-in)'];
-    case 2
-        s = [w ' (.m code: no plug-in for this platform was found beside it)'];
-    case 0
-        s = 'not found on the path';
-    otherwise
-        s = [w ' (neither a plug-in nor .m code)'];
-end
-end
-
-function s = reported(what)
-try
-    s = strtrim(version(what));
-catch
-    s = 'not reported by this host';
-end
-if isempty(s)
-    s = 'not reported by this host';
 end
 end
 
@@ -179,11 +119,11 @@ what = ['tarvel, ' shapes_of({'XAX1', 'C', 'x'}, args)];
 if ~isempty(note)
     what = [what ' (' note ')'];
 end
-[t, out] = accepted(t, 'tarvel', what, make, 1);
+[t, out] = call_accepted(t, 'tarvel', what, make, 1);
 if isempty(out)
     return
 end
-[R, S, K] = ref_tarvel(args{:});
+[R, S, K] = reference_tarvel(args{:});
 % Each element of Y is a sum of K = n*rx1*rx1*rc1 products of four
 % factors. However the additions are ordered and the products grouped,
 % the computed sum is within gamma(K + 3) * S of the exact one, S being
@@ -197,46 +137,7 @@ if ~isempty(exact)
     R = exact;
     tol = zeros(size(R));
 end
-t = compare(t, what, 'Y', out{1}, R, tol);
-end
-
-function [Y, S, K] = ref_tarvel(XAX1, C, x)
-% Y(k, a, c) = sum over i, r, p, s of x(r, i, k) XAX1(r, p, s) C(s, i, c)
-% x(p, i, a), as for each c the sum over the slices i of x_i' A_ic x_i with
-% A_ic = sum over s of C(s, i, c) XAX1(:, :, s); S the same with every
-% factor replaced by its magnitude, K the number of terms in each sum.
-[rx1, ~, rc1] = size(XAX1);
-[~, n, rc2] = size(C);
-rx2 = size(x, 3);
-Y = zeros(rx2, rx2, rc2);
-S = zeros(rx2, rx2, rc2);
-for c = 1:rc2
-    for i = 1:n
-        A = zeros(rx1, rx1);
-        B = zeros(rx1, rx1);
-        for s = 1:rc1
-            A = A + C(s, i, c) * XAX1(:, :, s);
-            B = B + abs(C(s, i, c)) * abs(XAX1(:, :, s));
-        end
-        xi = reshape(x(:, i, :), rx1, rx2);
-        Y(:, :, c) = Y(:, :, c) + tmul(xi, tmul(A.', xi));
-        S(:, :, c) = S(:, :, c) + tmul(abs(xi), tmul(B.', abs(xi)));
-    end
-end
-Y = reshape(Y, rx2 * rx2, rc2);
-S = reshape(S, rx2 * rx2, rc2);
-K = n * rx1 * rx1 * rc1;
-end
-
-function P = tmul(U, V)
-% U' * V as sums of elementwise products: P(k, a) = sum over r of
-% U(r, k) * V(r, a). No BLAS is involved.
-p = size(U, 2);
-q = size(V, 2);
-P = zeros(p, q);
-for a = 1:q
-    P(:, a) = sum(U .* repmat(V(:, a), 1, p), 1).';
-end
+t = record_close(t, what, 'Y', out{1}, R, tol);
 end
 
 % ---------------------------------------------------------------------------
@@ -276,15 +177,15 @@ function t = kemrin_rhs_shapes(t)
 e = [3 2 4 5];
 rx1 = e(1); q1 = e(3); q2 = e(4);
 make = @() kemrin_operands(e, 40, [rx1 q1 q2]);
-base = attempt('kemrin', make(), 1);
-again = attempt('kemrin', make(), 1);
+base = call_captured('kemrin', make(), 1);
+again = call_captured('kemrin', make(), 1);
 forms = {[rx1 * q1 * q2 1], [rx1 * q1 q2], [1 rx1 * q1 * q2], [q2 q1 rx1]};
 for k = 1:numel(forms)
     make = @() kemrin_operands(e, 40, forms{k});
     t = kemrin_case(t, make, [], []);
     args = make();
     what = ['kemrin, ' shapes_of({'XAX1', 'CXC2', 'rhs'}, args)];
-    out = attempt('kemrin', args, 1);
+    out = call_captured('kemrin', args, 1);
     t = record_bits(t, out{1}, base{1}, again{1}, what, ...
                     'Y is not that of the same rhs as an rx1 x q1 x q2 array');
 end
@@ -349,12 +250,12 @@ what = ['kemrin, ' shapes_of({'XAX1', 'CXC2', 'rhs'}, args)];
 if nargin > 4
     what = [what ' (' note ')'];
 end
-[t, one] = accepted(t, 'kemrin', what, make, 1);
-[t, two] = accepted(t, 'kemrin', what, make, 2);
+[t, one] = call_accepted(t, 'kemrin', what, make, 1);
+[t, two] = call_accepted(t, 'kemrin', what, make, 2);
 if isempty(one) || isempty(two)
     return
 end
-[R, info, tol] = ref_kemrin(args{:});
+[R, info, tol] = reference_kemrin(args{:});
 if ~isempty(info_exact)
     info = info_exact;
 end
@@ -362,101 +263,25 @@ if ~isempty(y_exact)
     R = y_exact;
     tol = zeros(size(R));
 end
-t = compare(t, what, 'Y', one{1}, R, tol);
-again = attempt('kemrin', make(), 1);
+t = record_close(t, what, 'Y', one{1}, R, tol);
+again = call_captured('kemrin', make(), 1);
 t = record_bits(t, two{1}, one{1}, again{1}, what, ...
                 'Y is not the same bits with one output and with two');
 got = two{2};
 if ~isequal(size(got), size(info))
-    t = record(t, false, what, sprintf('info is %s, not %s', dims(got), dims(info)));
+    t = record_check(t, false, what, sprintf('info is %s, not %s', dims_text(got), ...
+                                             dims_text(info)));
     return
 end
 bad = find(got ~= info);
 if isempty(bad)
-    t = record(t, true);
+    t = record_check(t, true);
 else
-    t = record(t, false, what, sprintf(['info differs in %d of %d blocks, ' ...
+    t = record_check(t, false, what, sprintf(['info differs in %d of %d blocks, ' ...
         'first in block %d: %s, expected %d'], numel(bad), numel(info), ...
         bad(1), num2str(got(bad(1))), info(bad(1))));
 end
 end
-
-function [Y, info, tol] = ref_kemrin(XAX1, CXC2, rhs)
-% For each block j: A_j = sum over s of CXC2(s, j) XAX1(:, :, s), solved by
-% Gaussian elimination with partial pivoting; a block that meets an exactly
-% zero pivot keeps its rhs. tol holds, for each element of Y, the allowed
-% difference from a solution computed another way.
-rx1 = size(XAX1, 1);
-rc1 = size(XAX1, 3);
-q1 = size(CXC2, 2);
-q2 = size(CXC2, 3);
-R = reshape(rhs, rx1, q1 * q2);
-Y = R;
-tol = zeros(rx1, q1 * q2);
-info = zeros(q1, q2);
-for j = 1:q1 * q2
-    A = zeros(rx1, rx1);
-    for s = 1:rc1
-        A = A + CXC2(s, j) * XAX1(:, :, s);
-    end
-    [y, info(j), Ainv] = eliminate(A, R(:, j));
-    if info(j) == 0 && rx1 > 0
-        Y(:, j) = y;
-        % Both solutions come from an LU with row interchanges of a matrix
-        % assembled with rc1 products and sums: each is the exact solution
-        % of a system within about (3 * rx1 + rc1) * eps of this one
-        % (relative, for the small growth of these blocks), so within that
-        % times the condition number kappa of the exact solution. Four
-        % times that is allowed.
-        kappa = max(sum(abs(A), 2)) * max(sum(abs(Ainv), 2));
-        tol(:, j) = 4 * (3 * rx1 + rc1) * eps * kappa * max(abs(y));
-    end
-end
-Y = reshape(Y, rx1 * q1, q2);
-tol = reshape(tol, rx1 * q1, q2);
-end
-
-function [y, info, Ainv] = eliminate(A, b)
-% Solves A y = b and forms the inverse of A by Gaussian elimination with
-% partial pivoting on [A b I]: the pivot is the first entry of largest
-% magnitude in its column. info is the step of the first exactly zero
-% pivot (0 when there is none); such a column has nothing to eliminate, and
-% the elimination goes on with the next one, as LAPACK's does.
-n = size(A, 1);
-M = [A, b, eye(n)];
-info = 0;
-for k = 1:n
-    [~, p] = max(abs(M(k:n, k)));
-    p = p + k - 1;
-    if M(p, k) == 0
-        if info == 0
-            info = k;
-        end
-        continue
-    end
-    M([k p], :) = M([p k], :);
-    for i = k + 1:n
-        l = M(i, k) / M(k, k);
-        M(i, k:end) = M(i, k:end) - l * M(k, k:end);
-    end
-end
-y = [];
-Ainv = [];
-if info ~= 0
-    return
-end
-% Back substitution, all right-hand sides at once.
-X = M(:, n + 1:end);
-for k = n:-1:1
-    for i = k + 1:n
-        X(k, :) = X(k, :) - M(k, i) * X(i, :);
-    end
-    X(k, :) = X(k, :) / M(k, k);
-end
-y = X(:, 1);
-Ainv = X(:, 2:end);
-end
-
 % ---------------------------------------------------------------------------
 % Both.
 
@@ -467,11 +292,11 @@ calls = {'tarvel', @() tarvel_operands([2 3 2 2 4], 50)
 for k = 1:size(calls, 1)
     fn = calls{k, 1};
     make = calls{k, 2};
-    base = attempt(fn, make(), 1);
-    again = attempt(fn, make(), 1);
+    base = call_captured(fn, make(), 1);
+    again = call_captured(fn, make(), 1);
     more = @() [make(), {'a fourth input', 5}];
     what = sprintf('%s, five inputs', fn);
-    [t, out] = accepted(t, fn, what, more, 1);
+    [t, out] = call_accepted(t, fn, what, more, 1);
     if ~isempty(out)
         t = record_bits(t, out{1}, base{1}, again{1}, what, ...
                         'Y is not that of the first three inputs alone');
@@ -555,156 +380,19 @@ c = {
         'XAX1, CXC2 and rhs are too large!'};
 for k = 1:size(c, 1)
     [fn, label, make, msg] = c{k, :};
-    t = refused(t, fn, label, make, msg, 1);
+    t = call_refused(t, fn, label, make, msg, 1);
     if strcmp(fn, 'kemrin')
-        t = refused(t, fn, label, make, msg, 2);
+        t = call_refused(t, fn, label, make, msg, 2);
     end
 end
 % With two outputs kemrin also needs q1*q2 as a count.
-t = refused(t, 'kemrin', 'CXC2 0x2^31x2^31', ...
+t = call_refused(t, 'kemrin', 'CXC2 0x2^31x2^31', ...
             @() ops(zeros(0, 0, 0), zeros(0, 2^31, 2^31), zeros(0, 1)), ...
             'XAX1, CXC2 and rhs are too large!', 2);
 end
 
-function t = refused(t, fn, label, make, msg, nout)
-% A call that must print msg and a newline, and give no output.
-what = sprintf('%s refusing %s, %d output(s)', fn, label, nout);
-try
-    args = fresh(make());
-catch
-    % Operands of huge extents that this host cannot make.
-    fprintf('note: %s skipped: this host cannot make the operands\n', what);
-    return
-end
-[~, got, txt] = attempt(fn, args, nout);
-t = record(t, strcmp(txt, sprintf('%s\n', msg)), what, ...
-           sprintf('printed "%s", not "%s"', escape(txt), msg));
-t = record(t, ~got, what, 'gave an output');
-t = record(t, isequal(args, fresh(make())), what, 'changed its inputs');
-end
-
 % ---------------------------------------------------------------------------
-% Helpers.
-
-function [t, out] = accepted(t, fn, what, make, nout)
-% A call that must print nothing, give its nout outputs and leave its
-% inputs unchanged. out is {} when it gave none.
-args = fresh(make());
-[out, got, txt, err] = attempt(fn, args, nout);
-if ~got
-    t = record(t, false, what, sprintf('%d output(s) asked for: gave none (%s), printed "%s"', ...
-                                       nout, err, escape(txt)));
-    out = {};
-    return
-end
-out = out(1:nout);
-t = record(t, isempty(txt), what, sprintf('printed "%s"', escape(txt)));
-t = record(t, isequal(args, fresh(make())), what, 'changed its inputs');
-end
-
-function [out, got, txt, err] = attempt(fn, args, nout)
-% Calls fn(args{:}) as Y = fn(...) (nout = 1) or [Y, info] = fn(...)
-% (nout = 2). txt is what the call printed, got whether it gave its
-% outputs, err the host's error when it did not. evalc is handed a plain
-% call of guarded, which catches the host's error itself.
-out = {[], []};
-got = false;
-err = '';
-txt = evalc('[out, got, err] = guarded(fn, args, nout);');
-end
-
-function [out, got, err] = guarded(fn, args, nout)
-% fn(args{:}) with nout outputs; never raises: a host's error is returned
-% in err, with got false.
-y1 = [];
-y2 = [];
-got = false;
-err = '';
-try
-    if nout == 1
-        y1 = feval(fn, args{:});
-    else
-        [y1, y2] = feval(fn, args{:});
-    end
-    got = true;
-catch
-    err = lasterr();
-end
-out = {y1, y2};
-end
-
-function t = compare(t, what, name, got, want, tol)
-% got must be a real full double matrix of want's size, within tol of it
-% element by element.
-if ~isa(got, 'double') || ~isreal(got) || issparse(got)
-    t = record(t, false, what, sprintf('%s is of class %s, not a real full double matrix', ...
-                                       name, class(got)));
-    return
-end
-if ~isequal(size(got), size(want))
-    t = record(t, false, what, sprintf('%s is %s, not %s', name, dims(got), dims(want)));
-    return
-end
-d = abs(got - want);
-bad = find(~(d <= tol));
-if isempty(bad)
-    t = record(t, true);
-    return
-end
-% The element furthest beyond its bound (a NaN first).
-k = bad(find(isnan(d(bad)), 1));
-if isempty(k)
-    [~, i] = max(d(bad) - tol(bad));
-    k = bad(i);
-end
-t = record(t, false, what, sprintf(['%s differs from the reference in %d of %d ' ...
-    'elements; largest difference %.3g, at element %d (allowed %.3g)'], ...
-    name, numel(bad), numel(want), d(k), k, tol(k)));
-end
-
-function t = record(t, ok, what, why)
-% Counts one check; a failure prints its one line.
-if ok
-    t.passed = t.passed + 1;
-else
-    t.failed = t.failed + 1;
-    fprintf('FAIL: %s: %s\n', what, why);
-end
-end
-
-function t = record_bits(t, got, base, again, what, why)
-% Counts got being the same bits as base, the result of the same
-% computation in another call. That holds only where the host's BLAS gives
-% the same bits for the same call twice, as base and again show: where
-% they differ (a BLAS may choose its kernels by the alignment of the
-% arrays) the comparison is skipped, and says so, neither passed nor
-% failed.
-if ~same_bits(base, again)
-    fprintf(['note: %s: skipped comparing bits (%s): the same call twice gave ' ...
-             'other bits, so this host''s BLAS does not promise them\n'], what, why);
-    return
-end
-t = record(t, same_bits(got, base), what, why);
-end
-
-function c = fresh(c)
-% The operands with every real double array in storage of its own: a
-% literal, or a value an anonymous function holds, may share its storage
-% with every copy made of it, so that a call writing into its input would
-% change the copy it is compared with as well.
-for k = 1:numel(c)
-    if isa(c{k}, 'double') && isreal(c{k}) && ~issparse(c{k})
-        c{k} = c{k} + 0;
-    end
-end
-end
-
-function same = same_bits(a, b)
-% a and b are double arrays of one size holding the same bits.
-same = isa(a, 'double') && isa(b, 'double') && isreal(a) && isreal(b) && ...
-       isequal(size(a), size(b)) && ...
-       isequal(typecast(a(:), 'uint64'), typecast(b(:), 'uint64'));
-end
+% Operands and labels.
 
 function a = vals(d, seed)
 % An array of extents d with values in [-1, 1] that follow no symmetry.
@@ -714,17 +402,7 @@ end
 function s = shapes_of(names, args)
 parts = cell(1, numel(args));
 for k = 1:numel(args)
-    parts{k} = sprintf('%s %s', names{k}, dims(args{k}));
+    parts{k} = sprintf('%s %s', names{k}, dims_text(args{k}));
 end
 s = strjoin(parts, ', ');
-end
-
-function s = dims(a)
-s = sprintf('%dx', size(a));
-s = s(1:end - 1);
-end
-
-function s = escape(txt)
-% Printed text on one line.
-s = strrep(txt, sprintf('\n'), '\n');
 end

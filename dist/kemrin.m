@@ -81,14 +81,14 @@ function varargout = kemrin(XAX1, CXC2, rhs, varargin)
 %   When a compiled kemrin for this platform sits in the same folder as this
 %   file (kemrin.mex in GNU Octave; in MATLAB kemrin.mexa64 or kemrin.mexw64
 %   from the zip, or kemrin.mexmaca64 or kemrin.mexmaci64 built on macOS
-%   from the source) the host runs it. Otherwise the code below runs: the
-%   same checks and messages, and the same blocks left unsolved, each
-%   decided by the host's own LU (lu) as the plug-in's dgesv decides it,
-%   whatever the number of blocks in the call. What may differ from the
-%   plug-in:
-%     - the last bits of the solutions (the code below eliminates small
+%   from the source) the host runs it. Otherwise the .m code runs, this
+%   file with its helpers in private/: the same checks and messages, and
+%   the same blocks left unsolved, each decided by the host's own LU (lu)
+%   as the plug-in's dgesv decides it, whatever the number of blocks in
+%   the call. What may differ from the plug-in:
+%     - the last bits of the solutions (the .m code eliminates small
 %       blocks all at once, in another order than LAPACK);
-%     - where a pivot is subnormal (below realmin): the code below divides
+%     - where a pivot is subnormal (below realmin): the .m code divides
 %       by it, as reference LAPACK does, while the plug-in gives whatever
 %       its LAPACK gives; in GNU Octave on Debian 12,
 %       kemrin([1e-310 1; 0 1], 1, [1; 1]) is [NaN; NaN] from the plug-in
@@ -177,19 +177,20 @@ if n == 0 || q == 0 || rc1 == 0
 end
 % Each block's result depends on that block alone, never on how many
 % others the call holds: blocks of up to 8 x 8 are eliminated all at once,
-% larger ones solved one at a time, both in chunks of a few MB.
+% larger ones solved one at a time, both in chunks of a few MB. The
+% solvers are in private/ (kemrin_*.m).
 if n <= 8
     % One block to a row of C.' * P: A(j, r + n*(p-1)) is A_j(r, p).
     P = reshape(permute(XAX1, [3 1 2]), rc1, n * n);
     m = floor(524288 / (n * (n + 1)));
     X1 = reshape(XAX1, n * n, rc1);
     if q <= m
-        [Y, z] = batch(CXC2(:, :), P, X1, reshape(rhs, n, q), n);
+        [Y, z] = kemrin_batch(CXC2(:, :), P, X1, reshape(rhs, n, q), n);
     else
-        [Y, z] = by_chunk(CXC2, P, X1, reshape(rhs, n, q), n, q, m);
+        [Y, z] = kemrin_by_chunk(CXC2, P, X1, reshape(rhs, n, q), n, q, m);
     end
 else
-    [Y, z] = by_block(XAX1, CXC2, rhs, n, rc1, q);
+    [Y, z] = kemrin_by_block(XAX1, CXC2, rhs, n, rc1, q);
 end
 varargout = {reshape(Y, n * q1, q2)};
 if nargout > 1
@@ -198,215 +199,6 @@ if nargout > 1
     [f, info] = max(double(z), [], 2);
     info(~f) = 0;
     varargout{2} = reshape(info, q1, q2);
-end
-end
-
-function [Y, z] = by_chunk(CXC2, P, X1, R, n, q, m)
-% batch on m blocks at a time.
-Y = R;
-z = false(q, n);
-for j0 = 1:m:q
-    js = j0:min(q, j0 + m - 1);
-    [Y(:, js), z(js, :)] = batch(CXC2(:, js), P, X1, R(:, js), n);
-end
-end
-
-function [Y, z] = batch(C, P, X1, R, n)
-% The blocks of the columns of C, eliminated all at once. This rounds
-% differently from the host's LAPACK, so its verdict is only provisional:
-% a block whose smallest pivot is small against its entries, or that holds
-% NaN or Inf, goes to the host's LU, which then decides, as it does for the
-% plug-in, on the block's matrix formed as the plug-in forms it. Rank-
-% deficient integer blocks were seen to end with pivots up to about
-% 330 * n * eps times their largest entry; the bound leaves a wide margin,
-% and a block sent to the LU for nothing is only solved more slowly.
-if size(C, 2) > 1
-    A = C.' * P;
-else
-    % Two rows, so that the BLAS forms this block as it does in a larger
-    % chunk (a single row would go another way and round differently).
-    A = [C, C].' * P;
-    A = A(1, :);
-end
-if n == 2
-    % Two by two: the first pivot is row 1 unless |a21| > |a11|; t is the
-    % pivot row [p u12 g1], o the other row, both with the rhs.
-    q = size(A, 1);
-    T = [A, R.'];
-    s = abs(T(:, 2)) > abs(T(:, 1));
-    i1 = (1:q)' + q * ([0 2 4] + s);
-    t = T(i1);
-    o = T(i1 + q * (1 - 2 * s));
-    u = o(:, 2:3) - (o(:, 1) ./ t(:, 1)) .* t(:, 2:3);
-    y2 = u(:, 2) ./ u(:, 1);
-    Y = [(t(:, 3) - t(:, 2) .* y2) ./ t(:, 1), y2].';
-    pmin = min(abs(t(:, 1)), abs(u(:, 1)));
-else
-    [Y, pmin] = eliminate(A, R, n);
-end
-% Compared with the sum of |entries|, which is NaN or Inf (and so makes the
-% test fail) where an entry is. A pivot below realmin goes to the host's
-% LU as well: its LAPACK may treat such numbers as zero.
-z = false(size(A, 1), n);
-weak = ~(pmin > n * 2^-36 * sum(abs(A), 2)) | ~(pmin >= realmin);
-if any(weak)
-    w = find(weak);
-    [Y(:, w), z(w, :)] = by_lu(X1, C(:, w), R(:, w));
-end
-end
-
-function [Y, pmin] = eliminate(A, R, n)
-% Gaussian elimination with row interchanges on all blocks at once, one
-% pivot column at a time, on the blocks augmented by their right-hand
-% sides: A(j, r, p) is row r, column p of block j's [A_j rhs_j]. The pivot
-% is the first entry of largest magnitude, as in LAPACK. The multipliers
-% are divided by the pivot: for a subnormal pivot that is what reference
-% LAPACK does too, where a product with its reciprocal would overflow.
-% pmin(j) is the smallest |U(k, k)| of block j; where it is 0 the block's
-% column of Y is not a solution.
-q = size(A, 1);
-A = reshape([A, R.'], q, n, n + 1);
-j = (1:q)';
-for k = 1:n - 1
-    [~, p] = max(abs(A(:, k:n, k)), [], 2);
-    % Rows k and k - 1 + p of each block, from column k on.
-    i1 = j + q * (k - 1) + q * n * (k - 1:n);
-    i2 = i1 + q * (p - 1);
-    t = A(i1);
-    A(i1) = A(i2);
-    A(i2) = t;
-    A(:, k + 1:n, k + 1:n + 1) = A(:, k + 1:n, k + 1:n + 1) - ...
-        (A(:, k + 1:n, k) ./ A(:, k, k)) .* A(:, k, k + 1:n + 1);
-end
-pmin = min(abs(A(:, (0:n - 1) * (n + 1) + 1)), [], 2);
-% Back substitution, column by column of U.
-for k = n:-1:2
-    A(:, k, n + 1) = A(:, k, n + 1) ./ A(:, k, k);
-    A(:, 1:k - 1, n + 1) = A(:, 1:k - 1, n + 1) - A(:, k, n + 1) .* A(:, 1:k - 1, k);
-end
-A(:, 1, n + 1) = A(:, 1, n + 1) ./ A(:, 1, 1);
-Y = A(:, :, n + 1).';
-end
-
-function [Y, z] = by_block(XAX1, CXC2, rhs, n, rc1, q)
-% One solve per block with the host's LAPACK, each block's matrix formed
-% as the plug-in forms it, by one matrix-vector product. The host warns
-% about an exactly singular block (first id) and a nearly singular one
-% (second): for the call the first is an error, caught, and the second is
-% off; both are back as they were when the call ends, however it ends.
-X1 = reshape(XAX1, n * n, rc1);
-Wq = reshape(CXC2, rc1, q);
-R = reshape(rhs, n, q);
-Y = R;
-% A block that may hold Inf or NaN goes to the LU below without a solve
-% here, which would warn of it (MATLAB) or give another answer: every block
-% when XAX1 holds one, else those whose weights do. (Sums are the cheapest
-% test; one that overflows sends blocks there for nothing.)
-failed = ~isfinite(sum(Wq, 1)) | ~isfinite(sum(X1(:)));
-restore = singular_warnings('error'); %#ok<NASGU>
-[msg, id] = lasterr();
-caught = false;
-for j = find(~failed)
-    A = reshape(X1 * Wq(:, j), n, n);
-    try
-        Y(:, j) = A \ R(:, j);
-    catch
-        caught = true;
-        failed(j) = true;
-    end
-end
-if caught
-    lasterr(msg, id);
-end
-% The host's LAPACK may overflow where a pivot is subnormal, and in MATLAB
-% a singular solve gives Inf or NaN with its warning off: such results go
-% to the LU below as well.
-failed = failed | ~isfinite(sum(Y, 1));
-z = false(q, n);
-if any(failed)
-    f = find(failed);
-    [Y(:, f), z(f, :)] = by_lu(X1, Wq(:, f), R(:, f));
-end
-end
-
-function [Y, z] = by_lu(X1, W, R)
-% The blocks of the columns of W, each formed as the plug-in forms it (one
-% matrix-vector product with X1, so that its bits are those dgesv sees),
-% through the host's LU with row interchanges, the factorisation the
-% plug-in's dgesv makes: a block with an exactly zero pivot keeps its rhs,
-% the others are solved with the factors. (lu reaches LAPACK's dgetrf;
-% OpenBLAS 0.3.29 and later decide some blocks holding NaN or subnormal
-% numbers there otherwise than in its dgesv.) Where a pivot is subnormal the host's LAPACK may
-% multiply by its reciprocal and overflow; such a block is eliminated here
-% instead, dividing by it as reference LAPACK does.
-n = size(R, 1);
-m = size(W, 2);
-Y = R;
-z = false(m, n);
-restore = singular_warnings('off'); %#ok<NASGU>
-for j = 1:m
-    A = reshape(X1 * W(:, j), n, n);
-    [L, U, p] = lu(A, 'vector');
-    d = diag(U).';
-    z(j, :) = d == 0;
-    if any(z(j, :))
-        continue
-    end
-    if any(abs(d) < realmin)
-        [y, pmin] = eliminate(reshape(A, 1, n * n), R(:, j), n);
-        if pmin > 0
-            Y(:, j) = y;
-            continue
-        end
-    end
-    if all(isfinite(U(:))) && all(isfinite(L(:)))
-        % The host's triangular solves, as dgesv applies its factors.
-        Y(:, j) = U \ (L \ R(p, j));
-    else
-        % The host's triangular solve takes another way for factors that
-        % hold Inf or NaN.
-        Y(:, j) = substitute(L, U, R(p, j));
-    end
-end
-end
-
-function restore = singular_warnings(first)
-% Sets the host's warning about an exactly singular matrix to first
-% ('error' or 'off') and the one about a nearly singular matrix off, for as
-% long as the caller holds restore, which sets both back as they were when
-% it is cleared, however the caller ends, and lastwarn too: MATLAB and
-% Octave 11 record a warning there even when it is off. MATLAB's warning
-% documents no 'error' state; its singular solve gives Inf or NaN, which
-% the caller catches as well, so there the warning is just off.
-[msg, id] = lastwarn();
-if exist('OCTAVE_VERSION', 'builtin')
-    ids = {'Octave:singular-matrix', 'Octave:nearly-singular-matrix'};
-else
-    ids = {'MATLAB:singularMatrix', 'MATLAB:nearlySingularMatrix'};
-    first = 'off';
-end
-state = [warning('query', ids{1}), warning('query', ids{2})];
-restore = onCleanup(@() restore_warnings(state, msg, id));
-warning(first, ids{1});
-warning('off', ids{2});
-end
-
-function restore_warnings(state, msg, id)
-warning(state);
-lastwarn(msg, id);
-end
-
-function y = substitute(L, U, y)
-% Solves L * U * x = y for unit lower triangular L and upper triangular U
-% with no zero on its diagonal.
-% The slices of y are taken as columns, also where y is a scalar, whose
-% y(2:1) would be a 1 x 0 row.
-n = numel(y);
-for k = 2:n
-    y(k) = y(k) - L(k, 1:k - 1) * y(1:k - 1, 1);
-end
-for k = n:-1:1
-    y(k) = (y(k) - U(k, k + 1:n) * y(k + 1:n, 1)) / U(k, k);
 end
 end
 

@@ -4,9 +4,10 @@
 # it, against the tracked files of this checkout:
 #   - SHA256SUMS holds the two archives and their sums are right;
 #   - the zip holds one folder chainops-VERSION with exactly the files it
-#     should (chainops_test.m and resources/functionSignatures.json among
-#     them), the copied ones unchanged; the argument hints parse and give
-#     each function the inputs and outputs of its help text; its
+#     should (chainops_test.m, the tracked files of dist/private and
+#     resources/functionSignatures.json among them), the copied ones
+#     unchanged; the argument hints parse and give each function the
+#     inputs and outputs of its help text; its
 #     plug-ins carry no debugging or local symbols, the Linux ones need of
 #     the C and C++ libraries no version but GLIBC_2.2.5, and they load and run the
 #     case table (the Linux ones through the stand-in host, giving the table

@@ -81,7 +81,12 @@ end
 d = l{1}.dir;
 tally('check', strncmp(d, tmp, numel(tmp)), sprintf('installed into %s', d));
 have = @(f) exist(fullfile(d, f), 'file') ~= 0;
-for f = {'tarvel.m', 'kemrin.m', 'chainops_test.m', 'private/fits.m', 'resources/functionSignatures.json'}
+% Every helper of the source tree's dist/private, which the .m code and
+% chainops_test call.
+helpers = dir(fullfile(fileparts(mfilename('fullpath')), '..', '..', 'dist', 'private', '*.m'));
+helpers = strcat('private/', {helpers.name});
+tally('check', numel(helpers) > 1, 'no dist/private/*.m found in the source tree');
+for f = [{'tarvel.m', 'kemrin.m', 'chainops_test.m', 'resources/functionSignatures.json'}, helpers]
     tally('check', have(f{1}), ['not installed: ' f{1}]);
 end
 for f = {'tarvel.mex', 'kemrin.mex'}
