@@ -3,7 +3,7 @@
 %   kemrin rx1 = 100, rc1 = 2, 100 x 100 blocks (8 MB of input)
 %   octave-cli bench_memory.m CODE FUNCTION PLUGIN_DIR ROOT OUT_CSV
 % CODE mex: the Octave build of the plug-in in PLUGIN_DIR; m: the .m code
-% alone (ROOT/dist copied into a fresh folder, as own.m does); plain: the
+% alone (ROOT/dist copied into a fresh folder, as project_calls.m does); plain: the
 % plain Octave code of the peers (tv_chain, km_loop). Appends one line
 % function,code,peak_mb,operands_mb,seconds to OUT_CSV: how far the peak
 % resident memory of this process rose above what it held before the call
