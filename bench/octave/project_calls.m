@@ -43,8 +43,8 @@ if (! isempty (getenv ("BENCH_QUICK")))
 endif
 
 % The implementation under test first on the path, as the Octave tests
-% put it there.
-addpath (fullfile (root, "tests", "octave"));
+% put it there (use_host, shared with them).
+addpath (fullfile (root, "tests", "shared"));
 tmp = use_host (mode, plugdir, root);
 if (strcmp (mode, "mex"))
   where = plugdir;

@@ -1,6 +1,6 @@
 #!/bin/sh
-# The report (octave/report.m) on a small hand-made output folder
-# (tests/report, with the list of cases from bench_native): figures
+# The benchmark's report (bench/octave/report.m) on a small hand-made
+# output folder (report/, with the list of cases from bench_native): figures
 # missing, cases skipped, runs appended. Checks results.csv cells worked
 # out by hand from the fixture, the picture's data and the verdicts of the
 # targets; then copies of the report broken on purpose must each fail.
@@ -9,6 +9,7 @@ set -eu
 exe=$1
 octave=$2
 here=$(cd "$(dirname "$0")" && pwd)
+report=$here/../../bench/octave/report.m
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -120,7 +121,7 @@ has() {
   fi
 }
 
-checks "$here/../octave/report.m"
+checks "$report"
 [ "$fail" -eq 0 ] || { cat "$dir/table.txt"; exit 1; }
 
 # Copies of the report broken on purpose, each of which the checks above
@@ -134,12 +135,12 @@ for edit in 's/min(us(1), was(1))/max(us(1), was(1))/' \
             's/"v111_err_one", 0,/"v111_err_one", 1e-10,/'; do
   n=$((n + 1))
   mkdir -p "$work/broken$n"
-  sed "$edit" "$here/../octave/report.m" > "$work/broken$n/report.m"
-  if cmp -s "$work/broken$n/report.m" "$here/../octave/report.m"; then
+  sed "$edit" "$report" > "$work/broken$n/report.m"
+  if cmp -s "$work/broken$n/report.m" "$report"; then
     echo "broken copy $n ($edit) is the report itself"
     exit 1
   fi
-  cp "$here"/../octave/bench_cases.m "$work/broken$n/"
+  cp "$(dirname "$report")/bench_cases.m" "$work/broken$n/"
   checks "$work/broken$n/report.m" > /dev/null
   [ "$fail" -ne 0 ] || { echo "broken copy $n ($edit) passed the checks"; exit 1; }
 done
