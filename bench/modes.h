@@ -1,4 +1,4 @@
-// The programs of bench_native, one per mode (see main.cpp).
+// The programs of bench_native, one per mode.
 #ifndef BENCH_MODES_H
 #define BENCH_MODES_H
 

@@ -1,7 +1,7 @@
 % The report on a benchmark run: reads the records the runs wrote into
 % OUT_DIR (function,index,code,us,maxrel lines and "# key value" lines),
 % keeps the fastest time and the largest maxrel of each key, prints the
-% tables and the targets (run.sh keeps them as table.txt), and writes
+% tables and the targets (kept as table.txt), and writes
 % results.csv, tarvel_steps.csv, plot.dat and speed.dat (drawn by plot.gp
 % and speed.gp) and results.md. How to read it: bench/README.md.
 %   octave-cli report.m OUT_DIR
