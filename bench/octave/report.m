@@ -64,20 +64,13 @@ function f = at (rec, fn, idx, code)
   endif
 endfunction
 
-function s = show (v, fmt = "%.3g")
-  s = "-";
+% v in fmt, or none where v is NaN: a dash in the tables, an empty cell in
+% a CSV file, NaN for gnuplot.
+function s = show (v, fmt = "%.3g", none = "-")
+  s = none;
   if (! isnan (v))
     s = sprintf (fmt, v);
   endif
-endfunction
-function s = cell_of (v, fmt = "%.4g")
-  s = "";
-  if (! isnan (v))
-    s = sprintf (fmt, v);
-  endif
-endfunction
-function s = nan_or (v)
-  s = [cell_of(v), repmat("NaN", 1, isnan (v))];
 endfunction
 function s = timed (us, skip)
   s = show (us, "%.4g");
@@ -341,7 +334,7 @@ for r = R(isT & ! isempty (steps))'
   printf ("%-34s", r.name);
   for k = 1:numel (steps)
     printf (" %7s%%", show (100 * us(k) / sum (us), "%.1f"));
-    fprintf (fid, "%s,%s,%s,%s\n", r.name, steps{k}, cell_of (us(k)), cell_of (us(k) / sum (us), "%.4f"));
+    fprintf (fid, "%s,%s,%s,%s\n", r.name, steps{k}, show (us(k), "%.4g", ""), show (us(k) / sum (us), "%.4f", ""));
   endfor
   printf (" %8s %8s\n", show (sum (us), "%.4g"), show (r.floor, "%.4g"));
 endfor
@@ -397,7 +390,7 @@ for r = R'
        r.peer_default, r.peer_default / r.oct_default, r.chain_default, r.chain_one};
   fmt = repmat ({"%.4g"}, size (v));
   fmt([3 5]) = {"%.4f"};
-  fprintf (fid, "%s,%s%s\n", r.fn, r.name, sprintf (",%s", cellfun (@cell_of, v, fmt, "uniformoutput", false){:}));
+  fprintf (fid, "%s,%s%s\n", r.fn, r.name, sprintf (",%s", cellfun (@(x, f) show (x, f, ""), v, fmt, "uniformoutput", false){:}));
 endfor
 fclose (fid);
 
@@ -433,7 +426,7 @@ for fn = {"tarvel", "kemrin"}
   F = R(strcmp ({R.fn}, fn{1}));
   for k = 1:numel (F)
     q = [F(k).peer / F(k).oct_one, F(k).peer_default / F(k).oct_default];
-    fprintf (fid, "%d %s %s \"%s\"\n", k - 1, nan_or (q(1)), nan_or (q(2)), F(k).label);
+    fprintf (fid, "%d %s %s \"%s\"\n", k - 1, show (q(1), "%.4g", "NaN"), show (q(2), "%.4g", "NaN"), F(k).label);
   endfor
   fprintf (fid, "\n\n");
 endfor
