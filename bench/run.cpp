@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -233,13 +234,8 @@ std::string blas_info()
 // The machine's load average over the last minute, as /proc/loadavg says.
 std::string load()
 {
-    char s[32] = "?";
-    FILE* f = fopen("/proc/loadavg", "r");
-    if (f) {
-        if (fscanf(f, "%31s", s) != 1)
-            s[0] = '?', s[1] = 0;
-        fclose(f);
-    }
+    std::string s = "?";
+    std::ifstream("/proc/loadavg") >> s;
     return s;
 }
 
