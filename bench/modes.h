@@ -1,4 +1,4 @@
-// The four programs of bench_native, one per mode (see main.cpp).
+// The programs of bench_native, one per mode.
 #ifndef BENCH_MODES_H
 #define BENCH_MODES_H
 
@@ -8,7 +8,7 @@ int data_main(const std::string& dir);
 // argv holds argc flags for the benchmark library.
 int run_main(char* self, const char* file, const std::string& set, int argc,
              char** argv);
-int report_main(const std::string& dir);
-int profile_main(int argc, char** argv);
+int profile_main(const char* fn, const char* index, const char* what,
+                 const char* count);
 
 #endif

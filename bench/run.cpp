@@ -1,11 +1,15 @@
-// bench run FILE [SET]: the native benchmarks of a set, the fastest
-// repetition of each written to FILE as name,us lines.
+// bench_native run FILE [SET]: the native benchmarks of a set, the fastest
+// repetition of each written to FILE as records function,index,code,us,0
+// (the floor gives the call's bits, so maxrel is 0), with "# key value"
+// lines: the BLAS, the machine's load, tarvel's steps, the scratch
+// placements and the case they are timed on.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
 
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,8 +19,10 @@
 #include "modes.h"
 #include "work.h"
 
-static int reps = 5;
-static double mintime = 0.03;
+namespace {
+
+int reps = 5;
+double mintime = 0.03;
 
 // ---------------------------------------------------------------------------
 // The benchmarks. Each does one untimed pass first, so that first-touch page
@@ -25,11 +31,11 @@ static double mintime = 0.03;
 // repetitions are skipped: with the BLAS's default threads on a busy
 // machine a pass of kemrin can take a thousand times its one-thread time.
 
-static const double limit_us = 2e6;
-static std::string current;                  // the benchmark running
-static std::map<std::string, double> single; // its one pass, when that long
+const double limit_us = 2e6;
+std::string current;                  // the benchmark running
+std::map<std::string, double> single; // its one pass, when that long
 
-static double now_us()
+double now_us()
 {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
@@ -38,7 +44,7 @@ static double now_us()
 
 // The untimed pass; false when the benchmark is not to be timed further.
 template <class F>
-static bool first_pass(benchmark::State& s, F pass)
+bool first_pass(benchmark::State& s, F pass)
 {
     if (single.count(current)) {
         s.SkipWithError("timed by one pass");
@@ -54,75 +60,35 @@ static bool first_pass(benchmark::State& s, F pass)
     return false;
 }
 
-static void bm_tcall(benchmark::State& s, size_t i)
+// Times body(), after check(c) and the untimed pass.
+template <class F>
+void timed(benchmark::State& s, const bcase& c, F body)
 {
-    tcheck(i);
-    operands* o = tops(i);
-    if (!first_pass(s, [o] { call(tarvel_fn, o); }))
-        return;
-    for (auto _ : s)
-        call(tarvel_fn, o);
-}
-
-static void bm_tfloor(benchmark::State& s, size_t i, int place)
-{
-    tcheck(i);
-    tbufs b = tb_take(i, place);
-    if (first_pass(s, [&b] { tfloor(b); }))
+    check(c);
+    if (first_pass(s, body))
         for (auto _ : s)
-            tfloor(b);
-    tb_free(b);
+            body();
 }
 
-static void bm_tfloor_kernel(benchmark::State& s, size_t i)
+void bm_call(benchmark::State& s, const bcase& c)
 {
-    bm_tfloor(s, i, pl_kernel);
+    timed(s, c, [&c] { call(c); });
 }
 
-static void bm_tstep(benchmark::State& s, size_t i, int step, int place)
+// The floor (step < 0) or one step of it, its scratch placed as asked.
+void bm_floor(benchmark::State& s, const bcase& c, int step, int place)
 {
-    tbufs b = tb_take(i, place);
-    if (first_pass(s, [&b] { tfloor(b); }))
-        for (auto _ : s)
-            tstep_all(step, b);
-    tb_free(b);
-}
-
-static void bm_kcall(benchmark::State& s, size_t i)
-{
-    kcheck(i);
-    operands* o = kops(i);
-    if (!first_pass(s, [o] { call(kemrin_fn, o); }))
-        return;
-    for (auto _ : s)
-        call(kemrin_fn, o);
-}
-
-static void bm_kfloor(benchmark::State& s, size_t i)
-{
-    kcheck(i);
-    kbufs b = kb_take(i);
-    if (first_pass(s, [&b] { kfloor(b); }))
-        for (auto _ : s)
-            kfloor(b);
-    kb_free(b);
-}
-
-// The same with the BLAS in dry mode (calls counted and checked, not
-// carried out): what the gateway, the checks, the output and the kernel's
-// own code cost beyond the BLAS work, call against floor.
-static void bm_dry(benchmark::State& s, void (*bm)(benchmark::State&, size_t),
-                   void (*check)(size_t), size_t i)
-{
-    check(i);
-    standin_blas_dry(true);
-    bm(s, i);
-    standin_blas_dry(false);
+    floor_state b = floor_take(c, place);
+    if (step < 0)
+        timed(s, c, [&b] { floor_run(b); });
+    else
+        timed(s, c, [&b, step] { floor_step(b, step); });
+    floor_free(b);
 }
 
 // Square dgemm, C = A*B with n x n operands: the machine's rate for this
 // BLAS.
-static void bm_peak(benchmark::State& s, mwSize n)
+void bm_peak(benchmark::State& s, mwSize n)
 {
     std::vector<double> a(n * n), b(n * n), c(n * n);
     uint64_t seed = 12345;
@@ -132,19 +98,19 @@ static void bm_peak(benchmark::State& s, mwSize n)
         b[i] = 1.0 - a[i];
     }
     F77(dgemm)(&cN, &cN, I(&n), I(&n), I(&n), &done, a.data(), I(&n),
-                   b.data(), I(&n), &dzero, c.data(), I(&n));
+               b.data(), I(&n), &dzero, c.data(), I(&n));
     for (auto _ : s)
         F77(dgemm)(&cN, &cN, I(&n), I(&n), I(&n), &done, a.data(), I(&n),
                    b.data(), I(&n), &dzero, c.data(), I(&n));
 }
 
 // ---------------------------------------------------------------------------
-// The sets.
+// The sets. A benchmark's name is its record's key, function,index,code.
 
-static size_t registered;
+size_t registered;
 
 template <class F>
-static void reg(const std::string& name, F f)
+void reg(const std::string& name, F f)
 {
     ++registered;
     auto named = [name, f](benchmark::State& s) {
@@ -158,108 +124,60 @@ static void reg(const std::string& name, F f)
         ->Unit(benchmark::kMicrosecond);
 }
 
-// Which benchmarks of a case a set runs.
-struct pick {
-    bool call, floor, dry, steps;
-};
-
-static pick pick_t(const std::string& set, size_t i)
+// The same with the BLAS in dry mode (calls counted and checked, not
+// carried out): what the gateway, the checks, the output and the kernel's
+// own code cost beyond the BLAS work, call against floor.
+template <class F>
+void reg_dry(const std::string& name, const bcase& c, F f)
 {
-    const tshape& t = tcases[i];
-    const bool big = big_case(t), f = i == focus_case();
-    if (set == "all")
-        return {true, true, true, true};
-    if (set == "mt")
-        return {big, true, false, f};
-    const bool some = big || small_case(t);
-    return {some, some, false, f};
+    reg(name, [&c, f](benchmark::State& s) {
+        check(c);
+        standin_blas_dry(true);
+        f(s);
+        standin_blas_dry(false);
+    });
 }
 
-// kemrin solves its blocks one after the other, so what threads do to it
-// shows in the cases with the fewest blocks (q = 4), the only ones of the
-// "mt" set: there a pass of the larger ones can take minutes.
-static pick pick_k(const std::string& set, size_t i)
+// What the set's table picks of case c.
+void register_case(const bcase& c, const pick& p)
 {
-    const kshape& k = kcases[i];
-    const bool big = big_case(k);
-    if (set == "all")
-        return {true, true, true, false};
-    if (set == "mt")
-        return {false, k.q1 == 4, false, false};
-    const bool some = big || small_case(k);
-    return {some, some, false, false};
-}
-
-static void register_tarvel(size_t i, const pick& p)
-{
-    std::string id = "/" + std::to_string(i);
-    if (p.call)
-        reg("tarvel/call" + id, [i](benchmark::State& s) { bm_tcall(s, i); });
-    if (p.floor)
-        reg("tarvel/floor" + id,
-            [i](benchmark::State& s) { bm_tfloor(s, i, pl_kernel); });
-    if (p.dry) {
-        reg("tarvel/calldry" + id,
-            [i](benchmark::State& s) { bm_dry(s, bm_tcall, tcheck, i); });
-        reg("tarvel/floordry" + id, [i](benchmark::State& s) {
-            bm_dry(s, bm_tfloor_kernel, tcheck, i);
-        });
+    const std::string id =
+        std::string(fn_names[c.fn]) + "," + std::to_string(c.index) + ",";
+    auto call_ = [&c](benchmark::State& s) { bm_call(s, c); };
+    auto floor_ = [&c](benchmark::State& s) { bm_floor(s, c, -1, pl_kernel); };
+    if (c.is & p.call)
+        reg(id + "call", call_);
+    if (c.is & p.floor)
+        reg(id + "floor", floor_);
+    if (c.is & p.dry) {
+        reg_dry(id + "calldry", c, call_);
+        reg_dry(id + "floordry", c, floor_);
     }
-    if (p.steps)
+    for (int pl = pl_kernel; pl < pl_kinds; ++pl) {
+        const bool own = pl == pl_kernel;
+        if (!(c.is & (own ? p.steps : p.places)))
+            continue;
+        const std::string at = own ? "" : std::string("@") + place_names[pl];
+        if (!own)
+            reg(id + "floor" + at, [&c, pl](benchmark::State& s) {
+                bm_floor(s, c, -1, pl);
+            });
         for (int st = 0; st < tarvel_steps; ++st)
-            reg("tarvel/" + std::string(step_names[st]) + id,
-                [i, st](benchmark::State& s) {
-                    bm_tstep(s, i, st, pl_kernel);
-                });
-}
-
-// The focus case's floor and steps with the scratch placed otherwise.
-static void register_places()
-{
-    const size_t f = focus_case();
-    for (int pl = pl_a64; pl < pl_kinds; ++pl) {
-        std::string p = std::string("place/") + place_names[pl] + "/";
-        reg(p + "floor", [f, pl](benchmark::State& s) { bm_tfloor(s, f, pl); });
-        for (int st = 0; st < tarvel_steps; ++st)
-            reg(p + step_names[st], [f, st, pl](benchmark::State& s) {
-                bm_tstep(s, f, st, pl);
+            reg(id + step_names[st] + at, [&c, st, pl](benchmark::State& s) {
+                bm_floor(s, c, st, pl);
             });
     }
 }
 
-static void register_kemrin(size_t i, const pick& p)
+void register_set(int set)
 {
-    std::string id = "/" + std::to_string(i);
-    if (p.call)
-        reg("kemrin/call" + id, [i](benchmark::State& s) { bm_kcall(s, i); });
-    if (p.floor)
-        reg("kemrin/floor" + id, [i](benchmark::State& s) { bm_kfloor(s, i); });
-    if (p.dry) {
-        reg("kemrin/calldry" + id,
-            [i](benchmark::State& s) { bm_dry(s, bm_kcall, kcheck, i); });
-        reg("kemrin/floordry" + id,
-            [i](benchmark::State& s) { bm_dry(s, bm_kfloor, kcheck, i); });
-    }
-}
-
-// "all": everything, for the run with one BLAS thread. "mt": the peak, the
-// floor of every tarvel case, the calls of the largest, the focus case by
-// step and kemrin's floors with 16 blocks, for the run with the BLAS's
-// default threads. "build": the peak, a few small and large cases and
-// the focus case by step, for a run on another OpenBLAS build.
-static void register_set(const std::string& set)
-{
-    const bool all = set == "all";
-    reg("peak/dgemm2000", [](benchmark::State& s) { bm_peak(s, 2000); });
-    if (all) {
-        reg("peak/dgemm256", [](benchmark::State& s) { bm_peak(s, 256); });
-        reg("peak/dgemm64", [](benchmark::State& s) { bm_peak(s, 64); });
-        register_places();
-    }
-    for (size_t i = 0; i < tcases.size(); ++i)
-        register_tarvel(i, pick_t(set, i));
-    for (size_t i = 0; i < kcases.size(); ++i)
-        register_kemrin(i, pick_k(set, i));
+    for (mwSize n : {2000, 256, 64})
+        if (n == 2000 || set == set_all)
+            reg("peak," + std::to_string(n) + ",dgemm",
+                [n](benchmark::State& s) { bm_peak(s, n); });
+    for (const fndef& d : fns)
+        for (const bcase& c : d.cases)
+            register_case(c, d.set[set]);
 }
 
 // ---------------------------------------------------------------------------
@@ -289,7 +207,7 @@ struct keeper : benchmark::BenchmarkReporter {
 };
 
 // Which OpenBLAS the stand-in BLAS forwards to, and its configuration.
-static std::string blas_info()
+std::string blas_info()
 {
     void* lib = dlopen("libopenblas64.so.0", RTLD_NOW | RTLD_NOLOAD);
     if (!lib)
@@ -314,36 +232,39 @@ static std::string blas_info()
 }
 
 // The machine's load average over the last minute, as /proc/loadavg says.
-static std::string load()
+std::string load()
 {
-    char s[32] = "?";
-    FILE* f = fopen("/proc/loadavg", "r");
-    if (f) {
-        if (fscanf(f, "%31s", s) != 1)
-            s[0] = '?', s[1] = 0;
-        fclose(f);
-    }
+    std::string s = "?";
+    std::ifstream("/proc/loadavg") >> s;
     return s;
 }
 
-// The fastest repetition of each benchmark, or its one pass; the comment
-// line describes the BLAS and the machine's load before and after.
-static int write_best(const char* file, const keeper& k,
-                      const std::string& load0)
+// The fastest repetition of each benchmark, or its one pass, after the key
+// lines.
+int write_best(const char* file, const keeper& k, const std::string& load0)
 {
-    std::string info = blas_info() + " | load " + load0 + " to " + load();
+    const std::string info = blas_info();
     FILE* out = fopen(file, "w");
     if (!out) {
         perror(file);
         return 1;
     }
-    fprintf(out, "# blas %s\n", info.c_str());
-    fprintf(out, "name,us\n");
+    fprintf(out, "# blas %s\n# load %s to %s\n# steps", info.c_str(),
+            load0.c_str(), load().c_str());
+    for (const char* s : step_names)
+        fprintf(out, " %s", s);
+    fprintf(out, "\n# places");
+    for (int pl = pl_a64; pl < pl_kinds; ++pl)
+        fprintf(out, " %s", place_names[pl]);
+    for (const bcase& c : fns[tarvel_fn].cases)
+        if (c.is & focus)
+            fprintf(out, "\n# focus %zu", c.index);
+    fprintf(out, "\nfunction,index,code,us,maxrel\n");
     std::map<std::string, double> all = single;
     for (auto& e : k.best)
         all[e.first] = e.second;
     for (auto& e : all)
-        fprintf(out, "%s,%.6g\n", e.first.c_str(), e.second);
+        fprintf(out, "%s,%.6g,0\n", e.first.c_str(), e.second);
     if (!single.empty())
         fprintf(stderr, "  %zu benchmarks timed by one pass of more than "
                         "%.0f s\n", single.size(), limit_us / 1e6);
@@ -351,11 +272,17 @@ static int write_best(const char* file, const keeper& k,
     return fclose(out) == 0 ? 0 : 1;
 }
 
-int run_main(char* self, const char* file, const std::string& set, int argc,
+} // namespace
+
+int run_main(char* self, const char* file, const std::string& name, int argc,
              char** argv)
 {
-    if (set != "all" && set != "mt" && set != "build") {
-        fprintf(stderr, "bench: no set %s (all, mt, build)\n", set.c_str());
+    int set = 0;
+    while (set < sets && name != set_names[set])
+        ++set;
+    if (set == sets) {
+        fprintf(stderr, "bench_native: no set %s (all, mt, serial)\n",
+                name.c_str());
         return 2;
     }
     if (getenv("BENCH_QUICK")) {

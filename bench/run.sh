@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every benchmark once, side by side on this machine, and writes the
-# results into OUT_DIR.
+# records and the report (octave/report.m) into OUT_DIR.
 #   run.sh BENCH_NATIVE PLUGIN_DIR OUT_DIR
 # BENCH_QUICK=1 shortens every benchmark and runs each Octave process once.
 # BENCH_ROOT=DIR runs the Octave side in DIR, the root file system of
@@ -20,7 +20,7 @@ octave=(octave-cli --norc --quiet --no-history)
 # dcopy calls, built from its commit (the one place it is named) by its own
 # make.m with this run's Octave into OUT/release-1.1.1/dist for the
 # comparison; sets old, empty when it cannot be built.
-release_1_1_1=1fe8c79
+release_1_1_1=1fe8c79eef6d115e08b1df62043436367231e8d8
 old_builds() {
   local src=$out/release-1.1.1
   old=
@@ -56,7 +56,7 @@ octave_side() {
   [ -n "${BENCH_QUICK:-}" ] && rounds=1
   if [ -e "$plugins/tarvel.mex" ] && [ -e "$plugins/kemrin.mex" ]; then
     old_builds
-    local own=("${octave[@]}" "$here/octave/own.m" mex "$out/data" "$plugins"
+    local own=("${octave[@]}" "$here/octave/project_calls.m" mex "$out/data" "$plugins"
                "$root")
     for round in $(seq "$rounds"); do
       echo "Octave builds, default environment ($round of $rounds) ..."
@@ -71,7 +71,7 @@ octave_side() {
   fi
 
   echo "the .m code alone, one BLAS thread ..."
-  OPENBLAS_NUM_THREADS=1 "${octave[@]}" "$here/octave/own.m" m "$out/data" \
+  OPENBLAS_NUM_THREADS=1 "${octave[@]}" "$here/octave/project_calls.m" m "$out/data" \
     "$plugins" "$root" "$out/fallback.csv" ||
     echo "the .m code run failed"
 }
@@ -94,19 +94,6 @@ memory_side() {
   done
 }
 
-# memory.csv as a table, for table.txt.
-memory_table() {
-  [ -s "$out/memory.csv" ] || return 0
-  echo
-  echo "Peak memory of one call, one BLAS thread: how far the process's peak"
-  echo "resident memory rose during the call (MB), against the operands and"
-  echo "the result (MB). tarvel rx1 = rx2 = 100, rc1 = 64, n = 200, rc2 = 4;"
-  echo "kemrin rx1 = 100, rc1 = 2, 100 x 100 blocks. mex: the Octave build,"
-  echo "m: the .m code alone, plain: tv_chain and km_loop."
-  awk -F, 'NR == 1 { printf "%-8s %-6s %10s %12s %9s\n", "function", "code", "peak_MB", "operands_MB", "seconds"; next }
-           { printf "%-8s %-6s %10s %12s %9s\n", $1, $2, $3, $4, $5 }' "$out/memory.csv"
-}
-
 native_side() {
   echo "native, one BLAS thread ..."
   OPENBLAS_NUM_THREADS=1 "$exe" run "$out/native.csv" all
@@ -121,7 +108,7 @@ native_side() {
   if [ -n "$serial" ] && [ -e "$serial/libopenblas64.so.0" ]; then
     echo "native, the serial OpenBLAS build (a few cases) ..."
     LD_LIBRARY_PATH="$serial${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
-      OPENBLAS_NUM_THREADS=1 "$exe" run "$out/native_serial.csv" build
+      OPENBLAS_NUM_THREADS=1 "$exe" run "$out/native_serial.csv" serial
   fi
 }
 
@@ -138,14 +125,14 @@ plot() {
     { rm -f "$out/speed.png"; echo "gnuplot failed: no speed-up plot"; }
 }
 
-# The machine and the date, for the speed-up plot's caption.
+# The machine and the date, as key lines, for the speed-up plot's caption.
 machine() {
   local cpu
   cpu=$(sed -n 's/^model name[[:space:]]*: *//p' /proc/cpuinfo | head -n 1)
   {
-    echo "cpu ${cpu:-unknown}"
-    echo "cores $(nproc)"
-    echo "date $(date +%Y-%m-%d)"
+    echo "# cpu ${cpu:-unknown}"
+    echo "# cores $(nproc)"
+    echo "# date $(date +%Y-%m-%d)"
   } > "$out/machine.txt"
 }
 
@@ -174,14 +161,15 @@ main() {
   mkdir -p "$out"
   out=$(cd "$out" && pwd)
   rm -rf "$out/data"
-  rm -f "$out"/*.csv "$out"/*.png "$out"/*.dat "$out"/*.txt
+  rm -f "$out"/*.csv "$out"/*.png "$out"/*.dat "$out"/*.txt "$out"/*.md
   mkdir "$out/data"
   machine
   if [ -n "${BENCH_ROOT:-}" ]; then in_root; fi
 
   # The operands, written once for the Octave side; the native side makes
-  # the same values itself.
+  # the same values itself. The report reads the list of cases.
   "$exe" data "$out/data"
+  "$exe" cases > "$out/cases.txt"
   if [ -n "${BENCH_ROOT:-}" ] || command -v octave-cli >/dev/null; then
     octave_side
     memory_side
@@ -191,15 +179,16 @@ main() {
   rm -rf "$out/data" "$out/release-1.1.1"
 
   if [ -n "${BENCH_ROOT:-}" ]; then
-    printf '# the Octave side alone, in %s\nname,us\n' "$BENCH_ROOT" > "$out/native.csv"
+    echo "# blas none: the Octave side alone, in $BENCH_ROOT" > "$out/native.csv"
   else
     native_side
   fi
-  "$exe" report "$out" | tee "$out/table.txt"
-  memory_table | tee -a "$out/table.txt"
+  # The report runs in this machine's Octave, also after a run in a root.
+  octave-cli --norc --quiet --no-history "$here/octave/report.m" "$out" |
+    tee "$out/table.txt"
   plot
-  echo "results: $out/results.csv, $out/tarvel_steps.csv, $out/table.txt" \
-       "($((SECONDS - start)) s)"
+  echo "results: $out/results.csv, $out/tarvel_steps.csv, $out/table.txt," \
+       "$out/results.md ($((SECONDS - start)) s)"
 }
 
 main "$@"; exit

@@ -3,18 +3,18 @@
 %   kemrin rx1 = 100, rc1 = 2, 100 x 100 blocks (8 MB of input)
 %   octave-cli bench_memory.m CODE FUNCTION PLUGIN_DIR ROOT OUT_CSV
 % CODE mex: the Octave build of the plug-in in PLUGIN_DIR; m: the .m code
-% alone (ROOT/dist copied into a fresh folder, as own.m does); plain: the
+% alone (ROOT/dist copied into a fresh folder, as project_calls.m does); plain: the
 % plain Octave code of the peers (tv_chain, km_loop). Appends one line
 % function,code,peak_mb,operands_mb,seconds to OUT_CSV: how far the peak
 % resident memory of this process rose above what it held before the call
-% (tests/octave/peak_growth.m), the operands and the result, and the time
+% (tests/shared/peak_growth.m), the operands and the result, and the time
 % of that one call. One call per process, so that nothing an earlier call
 % left behind is counted or reused.
 here = fileparts (mfilename ("fullpath"));
 addpath (here);
 args = argv ();
 [code, fn, plugdir, root, outfile] = args{:};
-addpath (fullfile (root, "tests", "octave"));
+addpath (fullfile (root, "tests", "shared"));
 
 tmp = "";
 switch (code)

@@ -123,6 +123,21 @@ function best = alternate (fs, host)
   set_threads (host);
 endfunction
 
+% The codes a case is timed with, and their labels: free (a call of the
+% code without thread control) at each thread count of counts, then each
+% call of builds (a, b, ...) at the host's count.
+function [fs, labels] = codes (counts, free, builds)
+  fs = labels = {};
+  for k = counts
+    fs{end+1} = {k, free};
+    labels{end+1} = sprintf ("%d", k);
+  endfor
+  for d = 1:numel (builds)
+    fs{end+1} = {0, builds{d}};
+    labels{end+1} = char ("a" + d - 1);
+  endfor
+endfunction
+
 function row (out, fn, e, flops, label, us)
   fprintf (out, "%s,%d,%d,%d,%d,%d,%.6g,%s,%.6g\n", fn, e, flops, label, us);
   fflush (out);
@@ -145,17 +160,9 @@ for rx = rxs
     C = rand (rc, n, rc) - 0.5;
     x = rand (rx, n, rx) - 0.5;
     flops = 2 * n * (rx^3 * rc + rx^2 * rc^2 + rx^3 * rc);
-    fs = {};
-    labels = {};
-    for k = counts
-      fs{end+1} = {k, @() tvfree(A, C, x)};
-      labels{end+1} = sprintf ("%d", k);
-    endfor
-    for d = 1:numel (dirs)
-      h = str2func (names{d, 1});
-      fs{end+1} = {0, @() h(A, C, x)};
-      labels{end+1} = char ("a" + d - 1);
-    endfor
+    h = cellfun (@str2func, names(1:numel (dirs), 1), "uniformoutput", false);
+    [fs, labels] = codes (counts, @() tvfree(A, C, x),
+                          cellfun (@(f) @() f(A, C, x), h, "uniformoutput", false));
     if (rx >= 64)
       fs{end+1} = {0, @() tv_chain(A, C, x, 1)};
       labels{end+1} = "chain";
@@ -189,17 +196,9 @@ for rx1 = rx1s
       C = rand (rc1, q, q) + 1;
       r = rand (rx1, q, q);
       flops = q * q * (2 * rx1^2 * rc1 + 2/3 * rx1^3 + 3/2 * rx1^2 - rx1/6);
-      fs = {};
-      labels = {};
-      for k = kcounts
-        fs{end+1} = {k, @() kmfree(A, C, r)};
-        labels{end+1} = sprintf ("%d", k);
-      endfor
-      for d = 1:numel (dirs)
-        h = str2func (names{d, 2});
-        fs{end+1} = {0, @() h(A, C, r)};
-        labels{end+1} = char ("a" + d - 1);
-      endfor
+      h = cellfun (@str2func, names(1:numel (dirs), 2), "uniformoutput", false);
+      [fs, labels] = codes (kcounts, @() kmfree(A, C, r),
+                            cellfun (@(f) @() f(A, C, r), h, "uniformoutput", false));
       best = alternate (fs, host);
       for k = 1:numel (fs)
         row (out, "kemrin", [rx1 rc1 q q 0], flops, labels{k}, best(k) * 1e6);

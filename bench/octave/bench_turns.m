@@ -1,5 +1,5 @@
-% [us, Y] = bench_turns (fs, args): bench_timed for several codes on the
-% same operands, their trials taken in turn (one trial of each code, then
+% [us, Y] = bench_turns (fs, args): the per-call time of several codes on
+% the same operands, their trials taken in turn (one trial of each code, then
 % the next round), so that a slow phase of the machine falls on all of
 % them alike. fs is a cell of handles f with [t, Y] = f (args{:}, reps);
 % us(k) is the per-call time of fs{k} in microseconds, Y{k} the result of

@@ -5,7 +5,9 @@
 % Writes one line per case and code: function,index,code,us,maxrel (maxrel:
 % largest difference from the result of the Octave build of the plug-in, or
 % from the first peer's when there is none, relative to the largest
-% element). The plug-ins themselves are timed by own.m.
+% element), after the key lines # octave, # blas, # against (the plug-in
+% the results are checked against) and # load. The plug-ins themselves are
+% timed by project_calls.m.
 addpath (fileparts (mfilename ("fullpath")));
 
 args = argv ();
@@ -27,8 +29,8 @@ endif
 [~, ~, loadavg] = bench_status ();
 out = fopen (outfile, "w");
 blas = strtrim (strrep (version ("-blas"), "\n", " "));
-about = "# octave %s | blas %s | results checked against %s | load %.2f\n";
-fprintf (out, about, version (), blas, where, loadavg);
+fprintf (out, "# octave %s\n# blas %s\n# against %s\n# load %.2f\n", version (),
+         blas, where, loadavg);
 fprintf (out, "function,index,code,us,maxrel\n");
 
 for c = bench_cases (datadir)

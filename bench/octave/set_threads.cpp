@@ -1,7 +1,7 @@
 // n = set_threads(k): sets the thread count of the process's OpenBLAS to k
 // (openblas_set_num_threads, looked up at run time as the plug-ins do) and
 // returns the count it then reports; set_threads() only reads it. -1 where
-// the process's BLAS is not OpenBLAS. For bench_threads.m.
+// the process's BLAS is not OpenBLAS. For the thread measurements.
 #include <dlfcn.h>
 
 #include "../../common/mex_api.h"

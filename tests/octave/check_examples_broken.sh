@@ -24,7 +24,7 @@ broken() {
     return
   fi
   if octave-cli --norc --quiet --no-history --eval \
-       "addpath('$here'); run_examples('mex', '$dist', '$r')" > "$r.txt" 2>&1; then
+       "addpath('$here', '$here/../shared'); run_examples('mex', '$dist', '$r')" > "$r.txt" 2>&1; then
     cat "$r.txt"
     fail "$1: run_examples passed"
   elif grep -q "$2" "$r.txt"; then

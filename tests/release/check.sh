@@ -178,7 +178,7 @@ mkdir -p "$tmp/readme"
 cp "$z/README.md" "$tmp/readme/"
 ln -s "$z" "$tmp/readme/dist"
 check "Octave: the examples of the zip's README.md run as printed" \
-  octave "addpath('$root/tests/octave'); run_examples('m', '$tmp/readme/dist', '$tmp/readme')"
+  octave "addpath('$root/tests/octave', '$root/tests/shared'); run_examples('m', '$tmp/readme/dist', '$tmp/readme')"
 
 pk=$tmp/pkg
 HIDE_ILP64=1 check "Octave: pkg install builds the plug-ins, with the ILP64 OpenBLAS unreachable" \

@@ -22,7 +22,7 @@ function release_octave(step, varargin)
 % other, as in a global install, so that nothing of this machine's Octave
 % changes. Prints "N passed, N failed" and exits 1 on a failure.
 here = fileparts(mfilename('fullpath'));
-addpath(fullfile(here, '..', 'octave'));
+addpath(fullfile(here, '..', 'octave'), fullfile(here, '..', 'shared'));
 check_blas();
 tally('reset');
 switch step

@@ -1,19 +1,19 @@
 % What an Octave user gets from this project: the per-call time of tarvel
 % and kemrin as the user's path finds them, on the operands the native
 % benchmarks use, and what loading them does to the process.
-%   octave-cli own.m MODE DATA_DIR PLUGIN_DIR ROOT OUT_CSV [OLD_DIR]
+%   octave-cli project_calls.m MODE DATA_DIR PLUGIN_DIR ROOT OUT_CSV [OLD_DIR]
 % MODE mex: the Octave builds of the plug-ins in PLUGIN_DIR. MODE m: the .m
 % code alone, ROOT/dist/tarvel.m, ROOT/dist/kemrin.m and ROOT/dist/private
 % copied into a fresh temporary folder without plug-ins. The BLAS threading
 % is whatever the environment of the process says.
 %
-% Appends to OUT_CSV (several runs may share it): a comment line saying what
-% ran, then function,index,call,us,maxrel per case (maxrel against the
-% peer code tv_chain or km_loop, relative to the largest element), and
-% probe,function,stage,threads,vmsize_kb lines: this process's thread count
-% and address space before anything touches the function (which() already
-% loads a plug-in), after its first call (on case 0) and after all its timed
-% calls. A case expected to take more than a limit a call (10 s, 3 s with
+% Appends to OUT_CSV (several runs may share it): key lines saying what
+% ran (# octave, # env, # code, # load), then function,index,call,us,maxrel
+% per case (maxrel against the peer code tv_chain or km_loop, relative to
+% the largest element), and "# probe function stage threads vmsize_kb"
+% lines: this process's thread count and address space before anything
+% touches the function (which() already loads a plug-in), after its first
+% call (on case 0) and after all its timed calls. A case expected to take more than a limit a call (10 s, 3 s with
 % BENCH_QUICK), scaling the largest smaller case timed by flops, is not run;
 % its line says function,index,skipped,us,0 with the expected time.
 %
@@ -43,8 +43,8 @@ if (! isempty (getenv ("BENCH_QUICK")))
 endif
 
 % The implementation under test first on the path, as the Octave tests
-% put it there (tests/octave/use_host.m).
-addpath (fullfile (root, "tests", "octave"));
+% put it there (use_host, shared with them).
+addpath (fullfile (root, "tests", "shared"));
 tmp = use_host (mode, plugdir, root);
 if (strcmp (mode, "mex"))
   where = plugdir;
@@ -58,8 +58,8 @@ env = sprintf ("OPENBLAS_NUM_THREADS=%s OMP_NUM_THREADS=%s",
                getenv ("OPENBLAS_NUM_THREADS"), getenv ("OMP_NUM_THREADS"));
 [~, ~, loadavg] = bench_status ();
 out = fopen (outfile, "a");
-fprintf (out, "# octave %s | %s | %s%s | load %.2f\n", version (), env,
-         fullfile (where, "tarvel"), ext, loadavg);
+fprintf (out, "# octave %s\n# env %s\n# code %s%s\n# load %.2f\n", version (),
+         env, fullfile (where, "tarvel"), ext, loadavg);
 fprintf (out, "function,index,call,us,maxrel\n");
 
 cases = bench_cases (datadir);
@@ -73,17 +73,17 @@ for fn = {"tarvel", "kemrin"}
     peer = @km_loop;
   endif
   [threads, vm] = bench_status ();
-  fprintf (out, "probe,%s,before,%d,%d\n", fn{1}, threads, vm);
+  fprintf (out, "# probe %s before %d %d\n", fn{1}, threads, vm);
   % The implementation meant must be the one that runs.
   want = canonicalize_file_name (fullfile (where, [fn{1} ext]));
   if (isempty (want) || ! strcmp (canonicalize_file_name (which (fn{1})), want))
-    error ("own.m: %s would run '%s', not %s%s", fn{1}, which (fn{1}),
+    error ("project_calls.m: %s would run '%s', not %s%s", fn{1}, which (fn{1}),
            fullfile (where, fn{1}), ext);
   endif
   v = bench_operands (mine(1));
   own (v{:}, 1);
   [threads, vm] = bench_status ();
-  fprintf (out, "probe,%s,first,%d,%d\n", fn{1}, threads, vm);
+  fprintf (out, "# probe %s first %d %d\n", fn{1}, threads, vm);
   t = flops = [];
   for c = mine
     expect = bench_predicted (t, flops, c.flops);
@@ -101,7 +101,7 @@ for fn = {"tarvel", "kemrin"}
     flops(end+1) = c.flops;
   endfor
   [threads, vm] = bench_status ();
-  fprintf (out, "probe,%s,runs,%d,%d\n", fn{1}, threads, vm);
+  fprintf (out, "# probe %s runs %d %d\n", fn{1}, threads, vm);
 endfor
 if (! isempty (olddir))
   bench_against (cases, olddir, limit, out);

@@ -1,0 +1,545 @@
+% The report on a benchmark run: reads the records the runs wrote into
+% OUT_DIR (function,index,code,us,maxrel lines and "# key value" lines),
+% keeps the fastest time and the largest maxrel of each key, prints the
+% tables and the targets (kept as table.txt), and writes
+% results.csv, tarvel_steps.csv, plot.dat and speed.dat (drawn by plot.gp
+% and speed.gp) and results.md. How to read it: bench/README.md.
+%   octave-cli report.m OUT_DIR
+1;
+
+% The records of a file: rec.t maps function,index,code to [us maxrel];
+% rec.codes maps function,index to the codes it has; rec.keys holds the
+% key lines in order, as {key, value} rows.
+function rec = records (file)
+  rec = struct ("have", false, "t", containers.Map (),
+                "codes", containers.Map (), "keys", {cell(0, 2)});
+  [fid, msg] = fopen (file, "r");
+  if (fid < 0)
+    return;
+  endif
+  rec.have = true;
+  while (ischar (line = fgetl (fid)))
+    if (strncmp (line, "# ", 2))
+      [k, v] = strtok (line(3:end));
+      rec.keys(end+1, :) = {k, strtrim(v)};
+      continue;
+    endif
+    f = strsplit (line, ",");
+    if (numel (f) != 5 || strcmp (f{1}, "function")
+        || isnan (us = str2double (f(4:5)))(1))
+      continue;
+    endif
+    us(isnan (us)) = 0;
+    key = strjoin (f(1:3), ",");
+    if (isKey (rec.t, key))
+      was = rec.t(key);
+      us = [min(us(1), was(1)), max(us(2), was(2))];
+    else
+      id = strjoin (f(1:2), ",");
+      have = {};
+      if (isKey (rec.codes, id))
+        have = rec.codes(id);
+      endif
+      rec.codes(id) = [have, f(3)];
+    endif
+    rec.t(key) = us;
+  endwhile
+  fclose (fid);
+endfunction
+
+% The values of a key line, every one or the first ("" when none).
+function v = key_all (rec, key)
+  v = rec.keys(strcmp (rec.keys(:, 1), key), 2)';
+endfunction
+function v = key_of (rec, key)
+  v = [key_all(rec, key), {""}]{1};
+endfunction
+
+% [us maxrel] of a record, NaN NaN when there is none.
+function f = at (rec, fn, idx, code)
+  key = sprintf ("%s,%d,%s", fn, idx, code);
+  f = [NaN NaN];
+  if (isKey (rec.t, key))
+    f = rec.t(key);
+  endif
+endfunction
+
+% v in fmt, or none where v is NaN: a dash in the tables, an empty cell in
+% a CSV file, NaN for gnuplot.
+function s = show (v, fmt = "%.3g", none = "-")
+  s = none;
+  if (! isnan (v))
+    s = sprintf (fmt, v);
+  endif
+endfunction
+function s = timed (us, skip)
+  s = show (us, "%.4g");
+  if (isnan (us) && ! isnan (skip))
+    s = "skip";
+  endif
+endfunction
+
+% A file's key lines, but those that only the tables read, on one line.
+function s = about_of (rec)
+  k = ! ismember (rec.keys(:, 1), {"probe", "steps", "places", "focus"});
+  s = strjoin (strcat (rec.keys(k, 1), {" "}, rec.keys(k, 2))', "; ");
+endfunction
+
+% The fastest peer of a case over the codes of rec: its time and code, and
+% the largest maxrel of them all.
+function [us, code, err] = fastest (rec, fn, idx)
+  us = err = NaN;
+  code = "-";
+  id = sprintf ("%s,%d", fn, idx);
+  if (! isKey (rec.codes, id))
+    return;
+  endif
+  for c = rec.codes(id)
+    f = at (rec, fn, idx, c{1});
+    err = max (err, f(2));
+    if (! (f(1) >= us))
+      us = f(1);
+      code = c{1};
+    endif
+  endfor
+endfunction
+
+% The speed-up over the fastest peer that the plug-ins must reach: tarvel
+% 10x at rx = 4 and 4x at rx = 16, kemrin 10x at rx1 <= 8 and 1.5x at
+% rx1 >= 32, never slower anywhere.
+function g = peer_goal (r)
+  g = 1;
+  rx1 = r.e(1);
+  if (strcmp (r.fn, "tarvel") && rx1 == r.e(5) && any (rx1 == [4 16]))
+    g = 10 - 6 * (rx1 == 16);
+  elseif (strcmp (r.fn, "kemrin") && (rx1 <= 8 || rx1 >= 32))
+    g = 10 - 8.5 * (rx1 >= 32);
+  endif
+endfunction
+
+% One row per case: every figure of it, NaN where not measured.
+function r = make_row (c, in)
+  r.fn = c.fn;
+  r.idx = c.idx;
+  e = [c.dims{1}([1 3]), c.dims{2}(2:3), c.dims{3}(3)];   % rx1 rc1 n rc2 rx2
+  r.e = e;
+  r.flops = c.flops;
+  if (strcmp (c.fn, "tarvel"))
+    r.name = sprintf ("rx1=%d rc1=%d n=%d rc2=%d rx2=%d", e);
+    r.label = sprintf ("rx %d/%d, rc %d/%d, n %d", e([1 5 2 4 3]));
+    if (e(1) == e(5) && e(2) == e(4))
+      r.label = sprintf ("rx %d, rc %d, n %d", e(1:3));
+    endif
+    r.rx = e(1) * (e(1) == e(5) && e(2) == 8 && e(4) == 8 && e(3) == 4);
+  else
+    r.name = sprintf ("rx1=%d rc1=%d q1=%d q2=%d", e(1:4));
+    r.label = sprintf ("rx1 %d, rc1 %d, %d×%d", e(1:4));
+    r.rx = 0;
+  endif
+  one = @(rec, code) at (rec, c.fn, c.idx, code)(1);
+  err = @(rec, code) at (rec, c.fn, c.idx, code)(2);
+  r.floor = one (in.native, "floor");
+  r.call = one (in.native, "call");
+  r.host = one (in.native, "calldry") - one (in.native, "floordry");
+  r.floor_mt = one (in.native_mt, "floor");
+  [r.peer, r.peer_code, e1] = fastest (in.peers, c.fn, c.idx);
+  [r.peer_default, ~, e2] = fastest (in.peers_default, c.fn, c.idx);
+  r.peer_err = max (e1, e2);
+  r.oct_one = one (in.octave_one, "call");
+  r.oct_default = one (in.octave_default, "call");
+  r.oct_err = max (err (in.octave_one, "call"), err (in.octave_default, "call"));
+  r.mcode = one (in.mcode, "call");
+  r.mcode_err = err (in.mcode, "call");
+  for env = {"one", "default"}
+    rec = in.(["octave_" env{1}]);
+    r.(["now_" env{1}]) = one (rec, "new");
+    r.(["v111_" env{1}]) = one (rec, "old");
+    r.(["v111_err_" env{1}]) = err (rec, "old");
+    r.(["chain_" env{1}]) = one (rec, "chain");
+    r.(["skip_" env{1}]) = one (rec, "skipped");
+  endfor
+  r.chain_err = max (err (in.octave_one, "chain"), err (in.octave_default, "chain"));
+  r.skip_mcode = one (in.mcode, "skipped");
+  r.thr_x = r.floor / r.floor_mt;
+  r.oct_x = r.oct_one / r.oct_default;
+endfunction
+
+% The rows of fn and a field of them as a column.
+function v = col (R, field, fn = "")
+  if (! isempty (fn))
+    R = R(strcmp ({R.fn}, fn));
+  endif
+  v = [R.(field)]';
+endfunction
+
+% Fields of R (names, or handles of a row) as table columns, "-" for NaN.
+function table (R, heads, widths, fmts, cols)
+  fmt = [strjoin(arrayfun (@(w) sprintf ("%%%ds", w), widths, "uniformoutput", false), " "), "\n"];
+  fprintf (fmt, heads{:});
+  for r = R'
+    cells = cell (size (cols));
+    for k = 1:numel (cols)
+      v = cols{k};
+      if (ischar (v))
+        v = r.(v);
+      else
+        v = v (r);
+      endif
+      if (ischar (v))
+        cells{k} = v;
+      else
+        cells{k} = show (v, fmts{k});
+      endif
+    endfor
+    fprintf (fmt, cells{:});
+  endfor
+endfunction
+
+% The range of a ratio over fn's cases, and how many it covers.
+function s = range_of (v, fn)
+  v = v(! isnan (v));
+  if (isempty (v))
+    s = sprintf (" %s not measured", fn);
+  elseif (numel (v) == 1)
+    s = sprintf (" %s %s (1 case)", fn, show (v));
+  else
+    s = sprintf (" %s %s to %s (%d cases)", fn, show (min (v)), show (max (v)),
+                 numel (v));
+  endif
+endfunction
+
+% The targets, all counted alike: each applies to the rows where on is
+% true, with one value per environment (envs), met when cmp (value, goal);
+% a missing value is not measured.
+function [lines, summary] = count (T, R)
+  lines = summary = {};
+  for t = T'
+    n = [0 0 0];   % met, missed, not measured
+    first = numel (lines) + 1;
+    for r = R'
+      if (! t.on (r))
+        continue;
+      endif
+      v = t.val (r);
+      g = t.goal (r);
+      for k = 1:numel (v)
+        if (isnan (v(k)))
+          n(3) += 1;
+        elseif (t.cmp (v(k), g))
+          n(1) += 1;
+        else
+          n(2) += 1;
+          lines{end+1} = sprintf ("  missed: %s %s%s: %s %.3g, goal %.3g",
+                                  r.fn, r.name, t.envs{k}, t.what, v(k), g);
+        endif
+      endfor
+    endfor
+    s = sprintf ("%s: %d of %d met", t.title, n(1), n(1) + n(2));
+    if (n(3))
+      s = sprintf ("%s, %d not measured (a dash or skip in the table)", s, n(3));
+    endif
+    lines = [lines(1:first-1), {s}, lines(first:end)];
+    summary{end+1} = s;
+  endfor
+endfunction
+
+% ---------------------------------------------------------------------------
+out = argv (){1};
+addpath (fileparts (mfilename ("fullpath")));
+files = {"native", "native"; "native_mt", "native_mt"; "native_serial", "native_serial";
+         "peers", "peers"; "peers_default", "peers_default";
+         "octave_one", "octave_one_thread"; "octave_default", "octave_default";
+         "mcode", "fallback"};
+for k = 1:rows (files)
+  in.(files{k, 1}) = records (fullfile (out, [files{k, 2} ".csv"]));
+endfor
+in.machine = records (fullfile (out, "machine.txt"));
+if (! in.native.have)
+  error ("report: no %s", fullfile (out, "native.csv"));
+endif
+R = arrayfun (@(c) make_row (c, in), bench_cases (out))';
+isT = strcmp ({R.fn}, "tarvel")';
+rate = @(n, us) 2 * n^3 / us / 1e3;
+peak = rate (2000, at (in.native, "peak", 2000, "dgemm")(1));
+
+printf ("How to read this report: bench/README.md (\"How to read the figures\", \"Targets\")\n\n");
+for k = 1:rows (files)
+  if (in.(files{k, 1}).have)
+    printf ("%-19s %s\n", [files{k, 2} ":"], about_of (in.(files{k, 1})));
+  endif
+endfor
+printf ("peak: dgemm 2000x2000, one thread: %s GFLOP/s (256: %s, 64: %s)\n", show (peak, "%.1f"),
+        show (rate (256, at (in.native, "peak", 256, "dgemm")(1)), "%.1f"),
+        show (rate (64, at (in.native, "peak", 64, "dgemm")(1)), "%.1f"));
+
+for fn = {"tarvel", "kemrin"}
+  F = R(strcmp ({R.fn}, fn{1}));
+  printf ("\n%s: the native call against its floor; the peers and the Octave builds in Octave\n", fn{1});
+  table (F, {"case", "floor_us", "call_us", "c/f", "host_us", "GFLOP/s", "peak", "peer_us", ...
+             "peer", "one_us", "default_us", "d/1", "thr_x", "oct_x", "fallback_us", "p/fb"},
+         [-34 9 9 6 7 7 5 9 -8 9 10 5 6 6 11 6],
+         {"", "%.4g", "%.4g", "%.3f", "%.2f", "%.3g", "%.0f%%", "%.4g", "", "", "", "%.2f", ...
+          "%.2f", "%.2f", "", "%.2f"},
+         {"name", "floor", "call", @(r) r.call / r.floor, "host", @(r) r.flops / r.call / 1e3, ...
+          @(r) 100 * r.flops / r.call / 1e3 / peak, "peer", "peer_code", ...
+          @(r) timed(r.oct_one, r.skip_one), @(r) timed(r.oct_default, r.skip_default), ...
+          @(r) r.oct_default / r.oct_one, "thr_x", "oct_x", @(r) timed(r.mcode, r.skip_mcode), ...
+          @(r) r.peer / r.mcode});
+endfor
+
+% Threads and address space around each plug-in, from the probe key lines
+% (the first of each function and stage).
+printf ("\nThreads and address space (VmSize MiB) of the octave-cli process: before / first / runs\n");
+for env = {"octave_default", "octave_one"}
+  p = key_all (in.(env{1}), "probe");
+  for fn = {"tarvel", "kemrin"}
+    s = {};
+    for stage = {"before", "first", "runs"}
+      k = find (strncmp (p, [fn{1} " " stage{1} " "], numel ([fn{1} stage{1}]) + 2), 1);
+      s(end+1, :) = {"-", "-"};
+      if (! isempty (k))
+        s(end, :) = strsplit (p{k})(3:4);
+        s{end, 2} = sprintf ("%.0f", str2double (s{end, 2}) / 1024);
+      endif
+    endfor
+    printf ("%-15s %-7s %-20s %s\n", env{1}, fn{1}, strjoin (s(:, 1)', " / "), strjoin (s(:, 2)', " / "));
+    threads.(env{1}).(fn{1}) = str2double (s(:, 1));
+  endfor
+endfor
+
+if (any (! isnan ([R.v111_one, R.v111_default])))
+  printf (["\nAgainst release 1.1.1's Octave builds and tv_chain, timed in turn in the same ", ...
+           "processes: x = 1.1.1 / now, c/n = tv_chain / now\n"]);
+  table (R, {"case", "one_us", "1.1.1_us", "x", "chain_us", "c/n", "def_us", "1.1.1_us", "x", ...
+             "chain_us", "c/n"}, [-34 9 9 5 9 5 9 9 5 9 5],
+         {"", "%.4g", "%.4g", "%.2f", "%.4g", "%.2f", "%.4g", "%.4g", "%.2f", "%.4g", "%.2f"},
+         {"name", "now_one", "v111_one", @(r) r.v111_one / r.now_one, "chain_one", @(r) r.chain_one / r.now_one, ...
+          "now_default", "v111_default", @(r) r.v111_default / r.now_default, "chain_default", ...
+          @(r) r.chain_default / r.now_default});
+endif
+
+% tarvel's floor by step (each timed alone over all slices), and by
+% scratch placement on the focus case.
+steps = strsplit (key_of (in.native, "steps"));
+steps = steps(! cellfun (@isempty, steps));
+fid = fopen (fullfile (out, "tarvel_steps.csv"), "w");
+fprintf (fid, "case,step,us,share\n");
+if (! isempty (steps))
+  printf ("\ntarvel: the floor by step, share of the sum of the steps\n%-34s", "case");
+  printf (" %8s", steps{:}, "sum_us", "floor_us");
+  printf ("\n");
+endif
+for r = R(isT & ! isempty (steps))'
+  us = cellfun (@(s) at (in.native, "tarvel", r.idx, s)(1), steps);
+  printf ("%-34s", r.name);
+  for k = 1:numel (steps)
+    printf (" %7s%%", show (100 * us(k) / sum (us), "%.1f"));
+    fprintf (fid, "%s,%s,%s,%s\n", r.name, steps{k}, show (us(k), "%.4g", ""), show (us(k) / sum (us), "%.4f", ""));
+  endfor
+  printf (" %8s %8s\n", show (sum (us), "%.4g"), show (r.floor, "%.4g"));
+endfor
+fclose (fid);
+focus = str2double (key_of (in.native, "focus"));
+places = [{""}, strcat("@", strsplit (key_of (in.native, "places")))];
+if (! isnan (focus) && ! isnan (at (in.native, "tarvel", focus, ["floor" places{end}])(1)))
+  printf ("\ntarvel at %s: the floor and its steps (us) by scratch placement\n%-9s %9s", R(focus + 1).name, "scratch", "floor");
+  printf (" %9s", steps{:});
+  for p = places
+    printf ("\n%-9s", [p{1}(2:end) repmat("kernel", 1, isempty (p{1}))]);
+    printf (" %9s", cellfun (@(s) show (at (in.native, "tarvel", focus, [s p{1}])(1), "%.1f"),
+                             [{"floor"}, steps], "uniformoutput", false){:});
+  endfor
+  printf ("\n");
+endif
+
+% The same benchmarks with the BLAS's default threads and on the serial
+% build: all the serial run timed, and all but the floors of the other
+% (those are thr_x in the tables above).
+if (in.native_mt.have || in.native_serial.have)
+  printf ("\nBLAS threading and build: the same benchmarks, us; ratio = one thread / the other\n");
+  printf ("%-50s %12s %12s %8s %12s %8s\n", "benchmark", "one thread", "threads", "ratio", "serial", "ratio");
+  mt = keys (in.native_mt.t);
+  names = union (keys (in.native_serial.t), mt(cellfun (@isempty, regexp (mt, ",floor$"))));
+  for k = names
+    f = strsplit (k{1}, ",");
+    i = find (strcmp ({R.fn}, f{1}) & [R.idx] == str2double (f{2}));
+    what = [f{1} " " f{3} " " f{2}];
+    if (! isempty (i))
+      what = [f{1} " " f{3} " " R(i).name];
+    endif
+    t = cellfun (@(rec) at (rec, f{1}, str2double (f{2}), f{3})(1), {in.native, in.native_mt, in.native_serial});
+    printf ("%-50s %12s %12s %8s %12s %8s\n", what, show (t(1), "%.4g"), show (t(2), "%.4g"),
+            show (t(1) / t(2), "%.2f"), show (t(3), "%.4g"), show (t(1) / t(3), "%.2f"));
+  endfor
+endif
+
+% results.csv, one row per case.
+fid = fopen (fullfile (out, "results.csv"), "w");
+fprintf (fid, "%s\n", strjoin ({"function", "case", "floor_us", "call_us", "call_over_floor", ...
+                                "gflops", "fraction_of_peak", "peer_us", "peer_over_plugin", ...
+                                "octave_default_us", "octave_one_thread_us", ...
+                                "native_threads_speedup", "fallback_us", "peer_over_fallback", ...
+                                "new_default_us", "new_one_thread_us", "old_default_us", ...
+                                "old_one_thread_us", "peer_default_us", ...
+                                "peer_over_plugin_default", "chain_default_us", ...
+                                "chain_one_thread_us"}, ","));
+for r = R'
+  gf = r.flops / r.call / 1e3;
+  v = {r.floor, r.call, r.call / r.floor, gf, gf / peak, r.peer, r.peer / r.oct_one, r.oct_default, r.oct_one, ...
+       r.thr_x, r.mcode, r.peer / r.mcode, r.now_default, r.now_one, r.v111_default, r.v111_one, ...
+       r.peer_default, r.peer_default / r.oct_default, r.chain_default, r.chain_one};
+  fmt = repmat ({"%.4g"}, size (v));
+  fmt([3 5]) = {"%.4f"};
+  fprintf (fid, "%s,%s%s\n", r.fn, r.name, sprintf (",%s", cellfun (@(x, f) show (x, f, ""), v, fmt, "uniformoutput", false){:}));
+endfor
+fclose (fid);
+
+% plot.dat: GFLOP/s against the flops of a call, four series a function
+% (a point in every block, which gnuplot needs), then the peak.
+fid = fopen (fullfile (out, "plot.dat"), "w");
+series = {"call", "plug-in (test host)"; "oct_one", "plug-in (Octave)";
+          "peer", "fastest Octave peer"; "mcode", "fallback .m code"};
+for fn = {"tarvel", "kemrin"}
+  for s = series'
+    fprintf (fid, "# %s %s\n", fn{1}, s{2});
+    fl = col (R, "flops", fn{1});
+    us = col (R, s{1}, fn{1});
+    fprintf (fid, "%.6g %.6g\n", [fl, fl ./ us / 1e3](! isnan (us), :)');
+    fprintf (fid, "NaN NaN\n\n\n");
+  endfor
+endfor
+fprintf (fid, "# peak\n%.6g\n", peak);
+fclose (fid);
+
+% speed.dat: the caption, then a block a function: position, the speed-up
+% over the fastest peer with one thread and in the default environment
+% (NaN where not measured), the case's label.
+or_unknown = @(s) [s repmat("unknown", 1, isempty (s))];
+fid = fopen (fullfile (out, "speed.dat"), "w");
+fprintf (fid, "# caption Speed-up of the plug-ins over the fastest plain Octave code, per case (its time / the plug-in's)\n");
+fprintf (fid, "# caption %s, %s cores; Octave %s; %s\n", or_unknown (key_of (in.machine, "cpu")),
+         or_unknown (key_of (in.machine, "cores")), or_unknown (key_of (in.peers, "octave")),
+         or_unknown (key_of (in.machine, "date")));
+fprintf (fid, "# caption BLAS: %s\n", or_unknown (key_of (in.peers, "blas")));
+for fn = {"tarvel", "kemrin"}
+  fprintf (fid, "# %s: x one_thread default label\n", fn{1});
+  F = R(strcmp ({R.fn}, fn{1}));
+  for k = 1:numel (F)
+    q = [F(k).peer / F(k).oct_one, F(k).peer_default / F(k).oct_default];
+    fprintf (fid, "%d %s %s \"%s\"\n", k - 1, show (q(1), "%.4g", "NaN"), show (q(2), "%.4g", "NaN"), F(k).label);
+  endfor
+  fprintf (fid, "\n\n");
+endfor
+fclose (fid);
+ranges = {};
+for q = {"one BLAS thread (peer_us / octave_one_thread_us):", @(r) r.peer / r.oct_one;
+         "default environment (peer_default_us / octave_default_us):", @(r) r.peer_default / r.oct_default}'
+  v = arrayfun (q{2}, R);
+  ranges{end+1} = [q{1} range_of(v(isT), "tarvel") range_of(v(! isT), "kemrin")];
+endfor
+printf ("\nSpeed-up of the Octave builds over the fastest peer, over the cases (speed.dat):\n");
+printf ("  %s\n", ranges{:});
+
+% The peak memory of one call (memory.csv).
+mem = {};
+[fid, msg] = fopen (fullfile (out, "memory.csv"), "r");
+if (fid >= 0)
+  fgetl (fid);
+  while (ischar (line = fgetl (fid)))
+    mem(end+1, :) = strsplit (line, ",")(1:5);
+  endwhile
+  fclose (fid);
+  printf (["\nPeak memory of one call, one BLAS thread (bench/README.md, step 5): rise of the ", ...
+           "peak resident memory, and the operands with the result, MB\n"]);
+  printf ("%-8s %-6s %10s %12s %9s\n", "function", "code", "peak_MB", "operands_MB", "seconds");
+  printf ("%-8s %-6s %10s %12s %9s\n", mem'{:});
+endif
+
+% The targets, one table; their goals as bench/README.md states them. A
+% row: the title; to which rows it applies; the value (one per
+% environment of envs) and its goal; how they compare; the value's name.
+anyplug = any (! isnan ([R.oct_one]));
+long = @(r) r.floor >= 100;
+gains = @(fn) max ([-Inf; col(R(arrayfun (long, R)), "thr_x", fn)]) >= 1.2;
+gains_not = @(fn) ! gains (fn) && any (! isnan (col (R(arrayfun (long, R)), "thr_x", fn)));
+added = @(fn) max (abs (threads.octave_default.(fn)(2:3) - threads.octave_default.(fn)(1)));
+lowrx = @(r) strcmp (r.fn, "kemrin") && r.e(1) <= 2;
+all_ = @(r) true;
+one = {""};
+both = {", one thread", ", default"};
+ge = @(v, g) v >= g;
+le = @(v, g) v <= g;
+T = {"call/floor <= 1.05 where the floor takes >= 10 us, <= 1.25 elsewhere", ...
+     all_, @(r) r.call / r.floor, @(r) 1.25 - 0.2 * (r.floor >= 10), le, "call / floor", one;
+     ["plug-ins faster than the fastest Octave peer (tarvel 10x at rx = 4, 4x at rx = 16; ", ...
+      "kemrin 10x at rx1 <= 8, 1.5x at rx1 >= 32; never slower), against the ", ...
+      {"native call", "Octave build, one thread"}{1 + anyplug}], ...
+     all_, @(r) r.peer / [r.call, r.oct_one](1 + anyplug), @peer_goal, ge, "peer / plug-in", one;
+     ["Octave builds in the default environment within 5% of one BLAS thread or faster, ", ...
+      "every case"], ...
+     all_, @(r) r.oct_default / r.oct_one, @(r) 1.05, le, "default / one thread", one;
+     ["tarvel keeps >= 80% of the speed-up of the BLAS's default threads where that is ", ...
+      ">= 1.2x and the floor >= 100 us"], ...
+     @(r) strcmp(r.fn, "tarvel") && long(r) && r.thr_x >= 1.2, ...
+     @(r) r.oct_x / r.thr_x, @(r) 0.8, ge, "oct_x / thr_x", one;
+     ["plug-ins that gain nothing from threads add no thread to octave-cli ", ...
+      "(default environment)"], ...
+     @(r) r.idx == 0 && gains_not(r.fn), @(r) added(r.fn), @(r) 0, le, "threads added", one;
+     ["the .m code alone at least as fast as the fastest peer (half as fast for kemrin ", ...
+      "at rx1 <= 2), every case"], ...
+     all_, @(r) r.peer / r.mcode, @(r) 1 - 0.5 * lowrx(r), ge, "peer / .m code", one;
+     ["the .m code alone at least 0.4 times as fast as the fastest peer (0.2 for kemrin ", ...
+      "at rx1 <= 2), every case"], ...
+     all_, @(r) r.peer / r.mcode, @(r) 0.4 - 0.2 * lowrx(r), ge, "peer / .m code", one;
+     ["Octave builds against 1.1.1's, one thread and default: at least 1.2x at rx = 256, ", ...
+      "1.05x at rx = 64 and 128 (tarvel, rc = 8, n = 4), 0.9x in every other case"], ...
+     all_, @(r) [r.v111_one / r.now_one, r.v111_default / r.now_default], ...
+     @(r) 0.9 + 0.15 * any(r.rx == [64 128]) + 0.3 * (r.rx == 256), ge, "1.1.1 / now", both;
+     ["tarvel ahead of tv_chain at rx = 64, 128 and 256 (rc = 8, n = 4), one thread and ", ...
+      "default"], ...
+     @(r) any(r.rx == [64 128 256]), ...
+     @(r) [r.chain_one / r.now_one, r.chain_default / r.now_default], ...
+     @(r) 1, @(v, g) v > g, "tv_chain / now", both};
+T = cell2struct (T, {"title", "on", "val", "goal", "cmp", "what", "envs"}, 2);
+[lines, summary] = count (T, R);
+printf ("\nTargets\n");
+printf ("%s\n", lines{:});
+
+% The largest difference between two codes' results, relative to the
+% largest element, and when it is more than it may be.
+D = {"peer and plug-in results", "peer_err", 1e-10, "results differ";
+     "the Octave builds' results and the peer's", "oct_err", 1e-10, "results differ";
+     "the .m code's results and the peer's", "mcode_err", 1e-10, "results differ";
+     "1.1.1's results and the new build's, one thread", "v111_err_one", 0, "not the same bits";
+     "1.1.1's results and the new build's, default", "v111_err_default", Inf, "";
+     "tv_chain's results and the new build's", "chain_err", 1e-10, "results differ"};
+for d = D'
+  worst = max ([0, [R.(d{2})]]);
+  printf ("largest difference between %s: %.2g%s\n", d{1}, worst, repmat (["  WARNING: " d{4}], 1, worst > d{3}));
+endfor
+
+% results.md: this run's figures as bench/results.md records them.
+fid = fopen (fullfile (out, "results.md"), "w");
+fprintf (fid, "### Run of %s\n\n%s, %s cores; Octave %s on %s; native dgemm peak %.1f GFLOP/s with one thread.\n",
+         or_unknown (key_of (in.machine, "date")), or_unknown (key_of (in.machine, "cpu")),
+         or_unknown (key_of (in.machine, "cores")), or_unknown (key_of (in.peers, "octave")),
+         or_unknown (key_of (in.peers, "blas")), peak);
+fprintf (fid, "Load: %s.\n\n", strjoin (cellfun (@(k) [files{k, 2} " " or_unknown(strjoin (key_all (in.(files{k, 1}), "load"), ", "))],
+                                                 num2cell (1:rows (files)), "uniformoutput", false), "; "));
+fprintf (fid, "- Speed-up of the Octave builds over the fastest peer (`speed.dat`), %s\n", strjoin (ranges, "; "));
+C = R(isT & arrayfun (@(r) r.e(1) == r.e(5) && all (r.e([2 4]) == 8) && r.e(3) == 4, R));
+[~, k] = sort (arrayfun (@(r) r.e(1), C));
+for env = {"one", "one thread"; "default", "default environment"}'
+  at_rx = @(code) strjoin (arrayfun (@(r) sprintf ("%s at rx = %d", show (r.([code env{1}])
+                                                                         / r.(["now_" env{1}])),
+                                                   r.e(1)), C(k), "uniformoutput", false), ", ");
+  fprintf (fid, "- rc = 8, n = 4, %s: 1.1.1 / now %s; tv_chain / now %s\n", env{2},
+           at_rx ("v111_"), at_rx ("chain_"));
+endfor
+fprintf (fid, "- Targets:\n");
+fprintf (fid, "  - %s\n", summary{:});
+if (! isempty (mem))
+  fprintf (fid, "\n| function | code | peak MB | operands MB | seconds |\n|---|---|---|---|---|\n");
+  fprintf (fid, "| %s | %s | %s | %s | %s |\n", mem'{:});
+endif
+fclose (fid);
