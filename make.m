@@ -19,7 +19,7 @@ function make(outdir, name, varargin)
 %   Only mexFunction is exported, with the markers mkoctfile --mex links in
 %   for Octave's loader (Octave 10 and later refuse a .mex without them),
 %   and the plug-ins are stripped. tarvel's two transposing copies run as
-%   cache tiles (TILED_TRANSPOSE), with the same bits as the dcopy calls
+%   cache-sized chunks (TILED_TRANSPOSE), with the same bits as the dcopy calls
 %   that the MATLAB builds make.
 %
 %   MATLAB on 64-bit Linux, Windows and macOS: builds with mex, the 64-bit
@@ -96,7 +96,7 @@ function build(root, outdir, name, sources, octave)
 src = cellfun(@(s) fullfile(root, s), sources, 'UniformOutput', false);
 if octave
     out = fullfile(outdir, [name '.mex']);
-    % TILED_TRANSPOSE: tarvel's two transposing copies as cache tiles
+    % TILED_TRANSPOSE: tarvel's two transposing copies as cache-sized chunks
     % rather than dcopy calls (same bits); the MATLAB builds keep dcopy.
     args = [{'--mex', '-Wall', '-Wextra', '-s', '-DOCTAVE_MEX', ...
              '-DTILED_TRANSPOSE'}, ...
