@@ -75,6 +75,12 @@ say "building the plug-ins"
 quietly cmake -S "$tree" -B "$lin" -DCMAKE_BUILD_TYPE=Release -DDIST_DIR="$lin/dist" -DWITH_BENCH=OFF \
   -DWITHOUT_OCTAVE_RELEASES=ON
 quietly cmake --build "$lin" -j "$jobs" --target $names casetab casetab_ref casediff
+# A build folder made with another tool-chain file is made afresh: CMake
+# keeps including the one it first found.
+if [ -d "$win/CMakeFiles" ] &&
+   ! grep -qsF "$tree/mingw64.cmake" "$win"/CMakeFiles/*/CMakeSystem.cmake; then
+  rm -rf "$win"
+fi
 quietly cmake -S "$tree" -B "$win" -DCMAKE_TOOLCHAIN_FILE="$tree/mingw64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DDIST_DIR="$win/dist" -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$win/bin"
 # The Windows plug-ins are linked afresh, so that they carry this time.

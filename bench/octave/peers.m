@@ -37,14 +37,14 @@ for c = bench_cases (datadir)
   v = bench_operands (c);
   if (strcmp (c.fn, "tarvel"))
     codes = {"chain", @tv_chain; "assemble", @tv_assemble; "loops", @tv_loops};
-    own = @tv_own;
+    own = @(a, b, c, reps) bench_own ("tarvel", a, b, c, reps);
   else
     codes = {"loop", @km_loop};
     % One sparse matrix of all blocks, while it stays below 2e7 entries.
     if (c.dims{1}(1)^2 * c.dims{2}(2) * c.dims{2}(3) <= 2e7)
       codes(end+1,:) = {"sparse", @km_sparse};
     endif
-    own = @km_own;
+    own = @(a, b, c, reps) bench_own ("kemrin", a, b, c, reps);
   endif
   ref = [];
   if (have)

@@ -66,10 +66,10 @@ cases = bench_cases (datadir);
 for fn = {"tarvel", "kemrin"}
   mine = cases(strcmp ({cases.fn}, fn{1}));
   if (strcmp (fn{1}, "tarvel"))
-    own = @tv_own;
+    own = @(a, b, c, reps) bench_own ("tarvel", a, b, c, reps);
     peer = @tv_chain;
   else
-    own = @km_own;
+    own = @(a, b, c, reps) bench_own ("kemrin", a, b, c, reps);
     peer = @km_loop;
   endif
   [threads, vm] = bench_status ();

@@ -135,8 +135,12 @@ for edit in 's/min(us(1), was(1))/max(us(1), was(1))/' \
             's/"v111_err_one", 0,/"v111_err_one", 1e-10,/'; do
   n=$((n + 1))
   mkdir -p "$work/broken$n"
-  sed "$edit" "$report" > "$work/broken$n/report.m"
-  if cmp -s "$work/broken$n/report.m" "$report"; then
+  # The edit applies to the report or to the functions it sources.
+  for f in report.m report_parts.m; do
+    sed "$edit" "$(dirname "$report")/$f" > "$work/broken$n/$f"
+  done
+  if cmp -s "$work/broken$n/report.m" "$report" &&
+     cmp -s "$work/broken$n/report_parts.m" "$(dirname "$report")/report_parts.m"; then
     echo "broken copy $n ($edit) is the report itself"
     exit 1
   fi
