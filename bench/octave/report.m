@@ -5,14 +5,15 @@
 % results.csv, tarvel_steps.csv, plot.dat and speed.dat (drawn by plot.gp
 % and speed.gp) and results.md. How to read it: bench/README.md.
 %   octave-cli report.m OUT_DIR
-1;
 
-% The readers, the formatters and the targets' counter.
-source (fullfile (fileparts (mfilename ("fullpath")), "report_parts.m"));
+% The readers, the formatters and the targets' counter, then the cases
+% (bench_cases.m) from the same folder.
+here = fileparts (mfilename ("fullpath"));
+source (fullfile (here, "report_parts.m"));
+addpath (here);
 
 % ---------------------------------------------------------------------------
 out = argv (){1};
-addpath (fileparts (mfilename ("fullpath")));
 files = {"native", "native"; "native_mt", "native_mt"; "native_serial", "native_serial";
          "peers", "peers"; "peers_default", "peers_default";
          "octave_one", "octave_one_thread"; "octave_default", "octave_default";
