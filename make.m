@@ -80,14 +80,23 @@ end
 end
 
 function plugins = read_sources(file)
-% The plug-ins of the list, one row each: its name and its sources.
+% The plug-ins of the list, one row each: its name and its sources. A
+% source marked octave: is the Octave build's alone (the threads its
+% plug-ins run on); MATLAB's plug-ins are built without it.
 text = fileread(file);
 lines = regexp(text, '[^\r\n]+', 'match');
 plugins = cell(0, 2);
 for k = 1:numel(lines)
     words = regexp(lines{k}, '\S+', 'match');
     if ~isempty(words) && words{1}(1) ~= '#'
-        plugins(end + 1, :) = {words{1}, words(2:end)}; %#ok<AGROW>
+        src = words(2:end);
+        mark = strncmp(src, 'octave:', 7);
+        if exist('OCTAVE_VERSION', 'builtin') ~= 0
+            src(mark) = cellfun(@(s) s(8:end), src(mark), 'UniformOutput', false);
+        else
+            src = src(~mark);
+        end
+        plugins(end + 1, :) = {words{1}, src}; %#ok<AGROW>
     end
 end
 end

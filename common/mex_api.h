@@ -45,6 +45,11 @@ HOST_API bool mxIsDouble(const mxArray* a);
 HOST_API bool mxIsComplex(const mxArray* a);
 HOST_API bool mxIsSparse(const mxArray* a);
 HOST_API int mexPrintf(const char* text, ...);
+#ifdef BLAS_THREADS
+// The Octave builds, which keep threads: fn runs before the file is
+// unloaded.
+HOST_API int mexAtExit(void (*fn)(void));
+#endif
 }
 
 #endif

@@ -96,3 +96,61 @@ void kemrin_run(const kemrin_args* a, const kemrin_scratch* s)
             a->info[j] = (double)info;
     }
 }
+
+#ifdef BLAS_THREADS
+
+#include "pool.h"
+
+namespace {
+
+struct runs {
+    const kemrin_args* a;
+    const kemrin_scratch* s;
+    int count;
+};
+
+// Run k of the blocks, on scratch k: the blocks from blocks*k/count up to
+// the next run's first, solved as a call of their own would solve them.
+// Their right-hand sides, outcomes and solutions are contiguous runs of
+// the operands, so the call sees them as q1 = the run's length, q2 = 1.
+void solve_run(void* ctx, int k)
+{
+    const runs* r = (const runs*)ctx;
+    const kemrin_args* a = r->a;
+    const extent blocks = a->q1 * a->q2;
+    const extent j0 = blocks * k / r->count, j1 = blocks * (k + 1) / r->count;
+    kemrin_args part = *a;
+    part.cxc2 = a->cxc2 + j0 * a->rc1;
+    part.rhs = a->rhs + j0 * a->rx1;
+    part.y = a->y + j0 * a->rx1;
+    part.info = a->info ? a->info + j0 : nullptr;
+    part.q1 = j1 - j0;
+    part.q2 = 1;
+    kemrin_run(&part, &r->s[k]);
+}
+
+}  // namespace
+
+size_t kemrin_scratch_bytes(const kemrin_args* a)
+{
+    return a->rx1 * a->rx1 * sizeof(double) + a->rx1 * sizeof(blasint);
+}
+
+void kemrin_scratch_at(const kemrin_args* a, void* memory, kemrin_scratch* s)
+{
+    s->a = (double*)memory;
+    s->piv = (blasint*)(s->a + a->rx1 * a->rx1);
+}
+
+void kemrin_run_on(const kemrin_args* a, const kemrin_scratch* s, int count)
+{
+    const extent blocks = a->q1 * a->q2;
+    if (count <= 1 || blocks < 2) {
+        kemrin_run(a, s);
+        return;
+    }
+    runs r = {a, s, (extent)count > blocks ? (int)blocks : count};
+    pool_run(r.count, solve_run, &r);
+}
+
+#endif

@@ -7,6 +7,8 @@
 #ifndef KEMRIN_KERNEL_H
 #define KEMRIN_KERNEL_H
 
+#include <stddef.h>
+
 #include "../common/blas.h"
 #include "../common/sizes.h"
 
@@ -42,5 +44,19 @@ void kemrin_free(kemrin_scratch* s);
 // a->info). A block whose matrix is exactly singular keeps its right-hand
 // side.
 void kemrin_run(const kemrin_args* a, const kemrin_scratch* s);
+
+#ifdef BLAS_THREADS
+// The scratch of one more thread, laid out in memory of
+// kemrin_scratch_bytes (on 64-byte lines).
+size_t kemrin_scratch_bytes(const kemrin_args* a);
+void kemrin_scratch_at(const kemrin_args* a, void* memory, kemrin_scratch* s);
+
+// The same solve on count threads of the pool, which the caller holds
+// (pool_begin): the blocks in count contiguous runs (at most one a block),
+// run k on scratch s[k]: s[0] from kemrin_take, the others from
+// kemrin_scratch_at. Each run makes the calls the serial solve makes for its
+// blocks, so with the BLAS at one thread the results are the same bits.
+void kemrin_run_on(const kemrin_args* a, const kemrin_scratch* s, int count);
+#endif
 
 #endif

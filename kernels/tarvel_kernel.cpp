@@ -278,3 +278,62 @@ void tarvel_run(const tarvel_args* a, const tarvel_plan* p,
         for (int st = tarvel_dgemm_a; st <= tarvel_daxpy_f; ++st)
             tarvel_step(st, a, s, i);
 }
+
+#ifdef BLAS_THREADS
+
+#include "pool.h"
+
+size_t tarvel_work_bytes(const tarvel_plan* p)
+{
+    return 2 * p->ws * sizeof(double);
+}
+
+void tarvel_work_at(const tarvel_plan* p, const tarvel_scratch* base,
+                    void* memory, tarvel_scratch* s)
+{
+    double* w = (double*)memory;
+    *s = {base->xs, base->cs, w, w + p->ws};
+}
+
+namespace {
+
+struct wave {
+    const tarvel_args* a;
+    const tarvel_scratch* s;
+    extent first;
+};
+
+// Steps a to e of slice first + k on the work buffers of s[k]: the slice's
+// contribution is left in s[k].w1 for step f.
+void slice_part(void* ctx, int k)
+{
+    const wave* w = (const wave*)ctx;
+    for (int st = tarvel_dgemm_a; st <= tarvel_copy_e; ++st)
+        tarvel_step(st, w->a, &w->s[k], w->first + k);
+}
+
+}  // namespace
+
+void tarvel_run_on(const tarvel_args* a, const tarvel_plan* p,
+                   const tarvel_scratch* s, int count)
+{
+    if (count <= 1 || a->n < 2) {
+        tarvel_run(a, p, s);
+        return;
+    }
+    if (!p->work)
+        return;
+    tarvel_step(tarvel_gather_x, a, s, 0);
+    tarvel_step(tarvel_gather_c, a, s, 0);
+    for (extent first = 0; first < a->n; first += (extent)count) {
+        const extent left = a->n - first;
+        const int m = left < (extent)count ? (int)left : count;
+        wave w = {a, s, first};
+        pool_run(m, slice_part, &w);
+        // Step f in slice order, as the serial run adds them.
+        for (int k = 0; k < m; ++k)
+            tarvel_step(tarvel_daxpy_f, a, &s[k], first + k);
+    }
+}
+
+#endif

@@ -7,6 +7,8 @@
 #ifndef TARVEL_KERNEL_H
 #define TARVEL_KERNEL_H
 
+#include <stddef.h>
+
 #include "../common/sizes.h"
 
 // The operands, their extents and the output, (rx2*rx2) x rc2 doubles
@@ -48,6 +50,25 @@ void tarvel_free(const tarvel_plan* p, tarvel_scratch* s);
 // Adds the projection into a->y on the given scratch.
 void tarvel_run(const tarvel_args* a, const tarvel_plan* p,
                 const tarvel_scratch* s);
+
+#ifdef BLAS_THREADS
+// The work buffers of one more thread, from memory of tarvel_work_bytes
+// (on 64-byte lines): two of its own, sized as the plan's, beside the
+// stores of base.
+size_t tarvel_work_bytes(const tarvel_plan* p);
+void tarvel_work_at(const tarvel_plan* p, const tarvel_scratch* base,
+                    void* memory, tarvel_scratch* s);
+
+// The same projection with the slices on count threads of the pool, which
+// the caller holds (pool_begin): s[0] from tarvel_take, s[1] to
+// s[count - 1] from tarvel_work_at. The slices
+// go in waves of count, slice first + k of a wave on s[k] through steps a
+// to e; then the calling thread adds the wave's contributions into the
+// output in slice order (step f). Each slice makes the calls of the serial
+// run, so with the BLAS at one thread the results are the same bits.
+void tarvel_run_on(const tarvel_args* a, const tarvel_plan* p,
+                   const tarvel_scratch* s, int count);
+#endif
 
 // The steps of a run, in their order: the two gathers, then steps a to f for
 // each slice. tarvel_step runs one of them (a gather ignores the slice i).

@@ -9,11 +9,16 @@
 // without a run-time lookup, the count is left alone and the calls below do
 // nothing.
 //
+// The plug-ins also run independent parts of a call (kemrin's blocks,
+// tarvel's slices) on threads of their own (kernels/pool.h), with the BLAS
+// held at one thread, where pool_measured below says that is faster.
+//
 // Compiled only with BLAS_THREADS (Octave on Linux and macOS).
 #ifndef BLAS_THREADS_H
 #define BLAS_THREADS_H
 
 #include <dlfcn.h>
+#include <math.h>
 #include <string.h>
 
 typedef int (*threads_get_fn)(void);
@@ -160,6 +165,86 @@ static inline int threads_choice(const char* config, double flops, int host)
 {
     return threads_for(threads_rule_of(threads_version_of(config)), flops,
                        host);
+}
+
+typedef int (*threads_kind_fn)(void);
+
+// How the process's OpenBLAS runs threads (openblas_get_parallel): 0 in a
+// build without threads, 1 on threads of its own, 2 on OpenMP's; -1 when
+// the BLAS is not OpenBLAS.
+static inline int threads_kind()
+{
+    static const threads_kind_fn f =
+        (threads_kind_fn)dlsym(RTLD_DEFAULT, "openblas_get_parallel");
+    return f ? f() : -1;
+}
+
+// True when a call may run its parts on the pool's threads: the host's
+// count is above one and is the whole process's, so that the count of one
+// set for the call holds in every thread. An OpenMP build takes each
+// thread's count from that thread's own OpenMP setting, so there the calls
+// stay on the calling thread.
+static inline bool threads_pool(int host)
+{
+    return host > 1 && threads_kind() == 1;
+}
+
+// When a call's parts run on the pool's threads, each with the BLAS at one
+// thread. Measured in Octave on OpenBLAS 0.3.21, 0.3.29 and 0.3.34 alike
+// (docs/octave-blas.md), so one rule serves every release:
+// - kemrin: every solve takes a lock inside OpenBLAS (its buffer allocator)
+//   two or three times, so small solves on several threads queue on it.
+//   The count that ran fastest grew as the square root of a block's flops
+//   (assembly and solve): 2 threads at rx1 = 16, 4 at 24 and 32, 8 to 15 at
+//   64, all 15 at 128; at rx1 = 12 and below every count lost. So at most
+//   sqrt(block flops / block_unit) threads, and one per part_least flops of
+//   the call.
+// - tarvel: a slice on each thread, at most one per part_least flops, beat
+//   one thread from rx = 32 (rc = 8, n = 4) on, and the BLAS's own threads
+//   wherever it had at least half as many threads as they (at rx = 256 two
+//   slices took 1.5 times as long as 8 BLAS threads, four 0.6 to 0.85).
+//   Slices on our threads also leave no BLAS thread spinning after the call
+//   (about 90 ms), which slowed the calls that came next.
+struct pool_rule {
+    double block_unit;
+    double part_least;
+};
+
+static const pool_rule pool_measured = {1.7e3, 0.5e6};
+
+// count threads for parts, spread evenly: the fewest that take as many
+// rounds as count would (16 blocks or slices on 15 threads take two rounds,
+// as on 8).
+static inline int pool_even(double parts, int count)
+{
+    const double rounds = ceil(parts / count);
+    return (int)ceil(parts / rounds);
+}
+
+// The threads for kemrin's blocks of rx1 x rx1 assembled from rc1 slices:
+// at most the host's count, the blocks and most; 1 for the serial solve.
+static inline int pool_blocks(const pool_rule* r, double rx1, double rc1,
+                              double blocks, int host, int most)
+{
+    const double block = 2 * rx1 * rx1 * rc1 + 2.0 / 3.0 * rx1 * rx1 * rx1;
+    double want = floor(sqrt(block / r->block_unit));
+    want = fmin(want, floor(block * blocks / r->part_least));
+    want = fmin(fmin(want, blocks), fmin((double)host, (double)most));
+    return want < 2 ? 1 : pool_even(blocks, (int)want);
+}
+
+// The threads for tarvel's n slices in a call of this many flops, where the
+// BLAS's own count for it is blas (threads_for): a slice a thread, at most
+// the host's count and most; 1 where one thread or the BLAS's own threads
+// serve better.
+static inline int pool_slices(const pool_rule* r, double flops, double n,
+                              int blas, int host, int most)
+{
+    double want = fmin(n, floor(flops / r->part_least));
+    want = fmin(want, fmin((double)host, (double)most));
+    if (want < 2 || want < blas / 2.0)
+        return 1;
+    return pool_even(n, (int)want);
 }
 
 #endif

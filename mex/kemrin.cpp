@@ -9,7 +9,39 @@
 #include "../kernels/kemrin_kernel.h"
 
 #ifdef BLAS_THREADS
+#include "../kernels/pool.h"
 #include "blas_threads.h"
+
+namespace {
+
+// The solve on as many threads as the rule gives and scratch can be had
+// for, down to the calling thread alone; each with the BLAS at one thread.
+void run_threads(const kemrin_args* a, const kemrin_scratch* s)
+{
+    const int host = threads_host();
+    const int want =
+        threads_pool(host)
+            ? pool_blocks(&pool_measured, (double)a->rx1, (double)a->rc1,
+                          (double)(a->q1 * a->q2), host, pool_most)
+            : 1;
+    const int count = pool_begin(want, kemrin_scratch_bytes(a));
+    kemrin_scratch more[pool_most];
+    more[0] = *s;
+    for (int k = 1; k < count; ++k)
+        kemrin_scratch_at(a, pool_memory(k), &more[k]);
+    // Many small solves lose time to the BLAS's threads: one thread while
+    // they run, on each of ours.
+    const int changed = threads_use(host, 1);
+    kemrin_run_on(a, more, count);
+    threads_restore(changed);
+    if (count > 1) {
+        pool_end();
+        // The pool's threads end before the file is unloaded.
+        mexAtExit(pool_stop);
+    }
+}
+
+}  // namespace
 #endif
 
 extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
@@ -80,12 +112,9 @@ extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
         return;
     }
 #ifdef BLAS_THREADS
-    // Many small solves lose time to threads: one thread while they run.
-    const int changed = threads_use(threads_host(), 1);
-#endif
+    run_threads(&a, &s);
+#else
     kemrin_run(&a, &s);
-#ifdef BLAS_THREADS
-    threads_restore(changed);
 #endif
     kemrin_free(&s);
 }

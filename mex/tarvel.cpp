@@ -8,6 +8,7 @@
 #include "../kernels/tarvel_kernel.h"
 
 #ifdef BLAS_THREADS
+#include "../kernels/pool.h"
 #include "blas_threads.h"
 
 namespace {
@@ -18,6 +19,34 @@ double flops(const tarvel_args* a)
     const double r1 = a->rx1, c1 = a->rc1, c2 = a->rc2, r2 = a->rx2;
     return 2.0 * (double)a->n *
            (r2 * r1 * r1 * c1 + r2 * r1 * c1 * c2 + r2 * r2 * r1 * c2);
+}
+
+// The projection with its slices on the pool's threads, where the rule
+// gives them and scratch can be had for them, each thread with the BLAS at
+// one thread; otherwise on the calling thread with the BLAS's own count.
+void run_threads(const tarvel_args* a, const tarvel_plan* p,
+                 const tarvel_scratch* s)
+{
+    const int host = threads_host();
+    const double f = flops(a);
+    const int blas = threads_for(threads_rule_of(threads_version()), f, host);
+    const int want = p->work && threads_pool(host)
+                         ? pool_slices(&pool_measured, f, (double)a->n, blas,
+                                       host, pool_most)
+                         : 1;
+    const int count = pool_begin(want, tarvel_work_bytes(p));
+    tarvel_scratch more[pool_most];
+    more[0] = *s;
+    for (int k = 1; k < count; ++k)
+        tarvel_work_at(p, s, pool_memory(k), &more[k]);
+    const int changed = threads_use(host, count > 1 ? 1 : blas);
+    tarvel_run_on(a, p, more, count);
+    threads_restore(changed);
+    if (count > 1) {
+        pool_end();
+        // The pool's threads end before the file is unloaded.
+        mexAtExit(pool_stop);
+    }
 }
 
 }  // namespace
@@ -82,13 +111,9 @@ extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
         return;
     }
 #ifdef BLAS_THREADS
-    const int host = threads_host();
-    const int changed = threads_use(
-        host, threads_for(threads_rule_of(threads_version()), flops(&a), host));
-#endif
+    run_threads(&a, &p, &s);
+#else
     tarvel_run(&a, &p, &s);
-#ifdef BLAS_THREADS
-    threads_restore(changed);
 #endif
     tarvel_free(&p, &s);
 }

@@ -131,3 +131,62 @@ TEST(threads_rule, count_per_release_flops_and_host)
             << (r.text ? r.text : "(null)") << ", " << r.flops
             << " flops, host " << r.host;
 }
+
+// The pool's rule, worked out by hand: a block of rx1 = 16, rc1 = 8 is
+// 2*256*8 + 2/3*4096 = 6827 flops, sqrt(6827 / 1700) = 2.0; rx1 = 24, 18432
+// flops, 3.29; rx1 = 32, 38229 flops, 4.74; rx1 = 64, 240299 flops, 11.9;
+// rx1 = 128, 1.66 Mflop, 31.3. Then at most one thread per 0.5 Mflop of
+// the call, the blocks, the host's count and the most, spread evenly.
+TEST(threads_rule, pool_threads_for_kemrin_blocks)
+{
+    struct row {
+        double rx1, rc1, blocks;
+        int host, most, count;
+    };
+    const row rows[] = {
+        {128, 8, 256, 15, 64, 15}, {128, 8, 16, 15, 64, 8},
+        {128, 8, 16, 4, 64, 4},    {128, 8, 256, 15, 6, 6},
+        {64, 8, 256, 15, 64, 11},  {64, 8, 16, 15, 64, 6},
+        {32, 8, 256, 15, 64, 4},   {32, 8, 4096, 15, 64, 4},
+        {24, 8, 1024, 15, 64, 3},  {16, 8, 256, 15, 64, 2},
+        {16, 8, 4096, 15, 64, 2},  {16, 8, 36, 15, 64, 1},
+        {12, 8, 4096, 15, 64, 1},  {8, 8, 4096, 15, 64, 1},
+        {2, 8, 256, 15, 64, 1},    {128, 8, 1, 15, 64, 1},
+        {128, 8, 3, 15, 64, 3},    {128, 8, 256, 1, 64, 1},
+        {128, 8, 256, 0, 64, 1},   {128, 1, 7, 15, 64, 7},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(pool_blocks(&pool_measured, r.rx1, r.rc1, r.blocks, r.host,
+                              r.most),
+                  r.count)
+            << "rx1 " << r.rx1 << " rc1 " << r.rc1 << " blocks " << r.blocks
+            << " host " << r.host << " most " << r.most;
+}
+
+// tarvel: a slice a thread, at most one per 0.5 Mflop, the host's count and
+// the most, spread evenly; none where that is under half the BLAS's own
+// count.
+TEST(threads_rule, pool_threads_for_tarvel_slices)
+{
+    struct row {
+        double flops, n;
+        int blas, host, most, count;
+    };
+    const row rows[] = {
+        {276.8e6, 4, 8, 15, 64, 4},  {4.7e6, 4, 1, 15, 64, 4},
+        {0.7e6, 4, 1, 15, 64, 1},    {1.2e6, 4, 1, 15, 64, 2},
+        {1107e6, 16, 8, 15, 64, 8},  {142e6, 16, 4, 15, 64, 8},
+        {2181e6, 2, 8, 15, 64, 1},   {138e6, 2, 4, 15, 64, 2},
+        {2181e6, 4, 8, 15, 64, 4},   {2181e6, 3, 8, 15, 64, 1},
+        {1e9, 1, 8, 15, 64, 1},      {1e9, 100, 8, 15, 64, 15},
+        {1e9, 100, 8, 15, 10, 10},   {1e9, 4, 8, 3, 64, 1},
+        {1e9, 4, 1, 3, 64, 2},       {1e9, 4, 1, 1, 64, 1},
+        {1e9, 4, 1, 0, 64, 1},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(pool_slices(&pool_measured, r.flops, r.n, r.blas, r.host,
+                              r.most),
+                  r.count)
+            << r.flops << " flops, n " << r.n << " blas " << r.blas << " host "
+            << r.host << " most " << r.most;
+}

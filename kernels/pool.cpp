@@ -1,0 +1,223 @@
+#include "pool.h"
+
+#ifdef BLAS_THREADS
+
+#include <pthread.h>
+#include <signal.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <atomic>
+
+namespace {
+
+// Waking a sleeping thread takes tens of microseconds on these machines, as
+// long as a small call's whole work. So a thread that has run its part
+// watches for the next one for a while before it sleeps (the next call of a
+// loop, or tarvel's next wave of slices), and the caller watches for the
+// parts' end the same way. Watching ends after `watch_ns`, far shorter than
+// the BLAS's own threads' (about 90 ms).
+const long watch_ns = 100000;
+const long wait_ns = 2000000;  // the caller, whose core has nothing else to do
+
+long now_ns()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (long)t.tv_sec * 1000000000L + t.tv_nsec;
+}
+
+inline void relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Plain pthread objects with static initialisers: nothing to construct or
+// destroy when the plug-in is loaded or unloaded or the process exits.
+pthread_mutex_t owner = PTHREAD_MUTEX_INITIALIZER;  // held for a whole call
+pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;   // guards sleeping
+pthread_cond_t done = PTHREAD_COND_INITIALIZER;     // the last part ended
+
+struct thread {
+    pthread_t id;
+    void* memory;           // its scratch, kept from call to call
+    size_t bytes;
+    pthread_cond_t wake;    // go changed, or quit
+    std::atomic<long> go;   // the round it is to run part k of
+    long seen;              // the last round it ran (its own)
+    bool asleep;            // waiting on wake (under lock)
+};
+
+thread threads[pool_most];  // thread k at threads[k], k from 1
+int started = 0;            // threads 1 .. started run (under owner)
+long round = 0;             // one more each call on threads (under owner)
+std::atomic<int> pending(0);
+std::atomic<bool> quit(false);
+bool waiting = false;       // the caller waits on done (under lock)
+
+// The round's work, written before the rounds's go stores and read after
+// them.
+pool_job job_now;
+void* ctx_now;
+
+void* worker(void* arg)
+{
+    const int k = (int)(intptr_t)arg;
+    thread* t = &threads[k];
+    for (;;) {
+        long r = t->go.load(std::memory_order_acquire);
+        const long until = now_ns() + watch_ns;
+        while (r == t->seen && !quit.load(std::memory_order_acquire) &&
+               now_ns() < until) {
+            relax();
+            r = t->go.load(std::memory_order_acquire);
+        }
+        if (r == t->seen) {
+            pthread_mutex_lock(&lock);
+            t->asleep = true;
+            while ((r = t->go.load(std::memory_order_acquire)) == t->seen &&
+                   !quit.load(std::memory_order_acquire))
+                pthread_cond_wait(&t->wake, &lock);
+            t->asleep = false;
+            pthread_mutex_unlock(&lock);
+        }
+        if (r == t->seen)
+            break;  // quit
+        t->seen = r;
+        job_now(ctx_now, k);
+        if (pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            pthread_mutex_lock(&lock);
+            if (waiting)
+                pthread_cond_signal(&done);
+            pthread_mutex_unlock(&lock);
+        }
+    }
+    return nullptr;
+}
+
+// Starts threads up to thread count - 1, with every signal blocked (a new
+// thread takes the mask of the thread that makes it). Called with owner
+// held, between rounds.
+void grow(int count)
+{
+    if (started >= count - 1)
+        return;
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old);
+    while (started < count - 1) {
+        const int k = started + 1;
+        thread* t = &threads[k];
+        pthread_cond_init(&t->wake, nullptr);
+        t->go.store(round, std::memory_order_relaxed);
+        t->seen = round;
+        t->asleep = false;
+        t->memory = nullptr;
+        t->bytes = 0;
+        if (pthread_create(&t->id, nullptr, worker, (void*)(intptr_t)k)) {
+            pthread_cond_destroy(&t->wake);
+            break;
+        }
+        started = k;
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+// Thread k's scratch of at least bytes, on 64-byte lines; false when it
+// cannot be had.
+bool memory_of(thread* t, size_t bytes)
+{
+    if (t->bytes >= bytes)
+        return true;
+    free(t->memory);
+    t->memory = nullptr;
+    t->bytes = 0;
+    if (posix_memalign(&t->memory, 64, bytes ? bytes : 1) != 0) {
+        t->memory = nullptr;
+        return false;
+    }
+    t->bytes = bytes;
+    return true;
+}
+
+}  // namespace
+
+int pool_begin(int count, size_t bytes)
+{
+    if (count <= 1 || pthread_mutex_trylock(&owner) != 0)
+        return 1;
+    if (count > pool_most)
+        count = pool_most;
+    grow(count);
+    int on = started + 1 < count ? started + 1 : count;
+    for (int k = 1; k < on; ++k)
+        if (!memory_of(&threads[k], bytes))
+            on = k;
+    if (on <= 1)
+        pthread_mutex_unlock(&owner);
+    return on;
+}
+
+void* pool_memory(int k) { return threads[k].memory; }
+
+void pool_end() { pthread_mutex_unlock(&owner); }
+
+void pool_run(int count, pool_job job, void* ctx)
+{
+    job_now = job;
+    ctx_now = ctx;
+    ++round;
+    pending.store(count - 1, std::memory_order_relaxed);
+    pthread_mutex_lock(&lock);
+    for (int k = 1; k < count; ++k) {
+        threads[k].go.store(round, std::memory_order_release);
+        if (threads[k].asleep)
+            pthread_cond_signal(&threads[k].wake);
+    }
+    pthread_mutex_unlock(&lock);
+
+    job(ctx, 0);
+
+    const long until = now_ns() + wait_ns;
+    while (pending.load(std::memory_order_acquire) > 0 && now_ns() < until)
+        relax();
+    if (pending.load(std::memory_order_acquire) > 0) {
+        pthread_mutex_lock(&lock);
+        waiting = true;
+        while (pending.load(std::memory_order_acquire) > 0)
+            pthread_cond_wait(&done, &lock);
+        waiting = false;
+        pthread_mutex_unlock(&lock);
+    }
+}
+
+void pool_stop()
+{
+    pthread_mutex_lock(&owner);
+    pthread_mutex_lock(&lock);
+    quit.store(true, std::memory_order_release);
+    for (int k = 1; k <= started; ++k)
+        pthread_cond_signal(&threads[k].wake);
+    pthread_mutex_unlock(&lock);
+    for (int k = 1; k <= started; ++k) {
+        pthread_join(threads[k].id, nullptr);
+        pthread_cond_destroy(&threads[k].wake);
+        free(threads[k].memory);
+    }
+    started = 0;
+    quit.store(false, std::memory_order_release);
+    pthread_mutex_unlock(&owner);
+}
+
+int pool_threads()
+{
+    pthread_mutex_lock(&owner);
+    const int n = started;
+    pthread_mutex_unlock(&owner);
+    return n;
+}
+
+#endif
