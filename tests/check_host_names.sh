@@ -24,27 +24,30 @@ plain='mexPrintf mxDestroyArray mxGetPr mxIsComplex mxIsDouble mxIsSparse'
 sized='mxCreateDoubleMatrix mxGetDimensions mxGetNumberOfDimensions'
 
 # configuration: compiler, macros (comma-separated), suffix of the size
-# names. MATLAB on Linux binds the plain size names at
-# version v7.3 of libmx.so (tests/check_binding.sh checks the linked
-# files); on Windows and macOS its libmx has them as NAME_730.
+# names, other names (comma-separated). MATLAB on Linux binds the plain
+# size names at version v7.3 of libmx.so (tests/check_binding.sh checks the
+# linked files); on Windows and macOS its libmx has them as NAME_730. The
+# Octave builds that run threads of their own (BLAS_THREADS) also name
+# mexAtExit, which ends them before the file is unloaded.
 table='
-linux_matlab   cxx   -                                      -
-linux_octave   cxx   -DOCTAVE_MEX,-DBLAS_THREADS            -
-macos_matlab   cxx   -D__APPLE__                            _730
-macos_octave   cxx   -D__APPLE__,-DOCTAVE_MEX,-DBLAS_THREADS -
-windows_matlab mingw -                                      _730
-windows_octave mingw -DOCTAVE_MEX                           -
+linux_matlab   cxx   -                                       -    -
+linux_octave   cxx   -DOCTAVE_MEX,-DBLAS_THREADS             -    mexAtExit
+macos_matlab   cxx   -D__APPLE__                             _730 -
+macos_octave   cxx   -D__APPLE__,-DOCTAVE_MEX,-DBLAS_THREADS -    mexAtExit
+windows_matlab mingw -                                       _730 -
+windows_octave mingw -DOCTAVE_MEX                            -    -
 '
 
 # check TREE: every configuration's objects compiled from TREE (a copy of
 # the sources, or SRC itself) against the table; prints a FAIL line for
 # each difference and returns 1 if there was one.
 check() {
-  local tree=$1 bad=0 conf comp defs sfx name obj got want s
-  while read -r conf comp defs sfx; do
+  local tree=$1 bad=0 conf comp defs sfx more name obj got want s
+  while read -r conf comp defs sfx more; do
     [ -n "$conf" ] || continue
     [ "$defs" = - ] && defs=
     [ "$sfx" = - ] && sfx=
+    [ "$more" = - ] && more=
     local cc=$cxx nm=nm
     if [ "$comp" = mingw ]; then
       cc=$mingw nm=${mingw%g++}nm
@@ -62,7 +65,7 @@ check() {
       # Undefined symbols, the Windows import thunks' __imp_ taken off.
       got=$("$nm" -u "$obj" | awk '{ print $NF }' | sed 's/^__imp_//' |
             grep -E '^(mx|mex)' | sort | tr '\n' ' ')
-      want=$plain
+      want="$plain $(tr , ' ' <<<"$more")"
       for s in $sized; do want="$want $s$sfx"; done
       want=$(tr ' ' '\n' <<<"$want" | grep . | sort | tr '\n' ' ')
       if [ "$got" != "$want" ]; then

@@ -38,6 +38,14 @@ static void PrintTo(const tshape& s, std::ostream* os)
 
 namespace {
 
+// The pool's threads joined before the program ends, as the plug-ins join
+// them before they are unloaded.
+struct stop_pool : ::testing::Environment {
+    void TearDown() override { pool_stop(); }
+};
+::testing::Environment* const stopper =
+    ::testing::AddGlobalTestEnvironment(new stop_pool);
+
 const int counts[] = {1, 2, 3, 15};
 
 // The thread counts a case runs on: the fixed ones and one more than its

@@ -2,8 +2,9 @@ function threads_test(dist, work)
 % The Octave plug-ins and the thread count of the host's BLAS: where that
 % BLAS is OpenBLAS, openblas_get_num_threads() must return the same value
 % before and after every kind of call (small and large, refused, out of
-% memory), and no call may add a thread to the process, since the counts a
-% call uses are at most the host's. With another BLAS the calls must still
+% memory), and no call may add a thread to the process but those of the
+% plug-ins' own pools (at most the host's count less one each, started
+% once and kept), since the counts a call uses are at most the host's. With another BLAS the calls must still
 % give the right results. The threads counted are those the process runs
 % once the host's BLAS has run a large product. The large calls' results are checked against
 % Octave's own arithmetic. Exits non-zero on any failure.
@@ -42,6 +43,7 @@ calls = {
     'kemrin, large', @() kemrin(blocks, rand(2, 4, 4) + 1, rand(128, 4, 4))
     'kemrin, refused', @() kemrin(rand(2, 2, 2), rand(3, 1), 1)
     };
+pools = 2 * max(host - 1, 0);
 for k = 1:rows(calls)
     [label, f] = calls{k, :};
     for twice = 1:2
@@ -49,7 +51,10 @@ for k = 1:rows(calls)
         tally('check', nthreads() == host, ...
               sprintf('%s: BLAS threads %d after the call, %d before', ...
                       label, nthreads(), host));
-        tally('check', threads() == base, ...
+        if twice == 1
+            first = threads();
+        end
+        tally('check', threads() <= base + pools && threads() == first, ...
               sprintf('%s: %d threads added to the process', label, ...
                       threads() - base));
     end

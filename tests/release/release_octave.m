@@ -119,6 +119,7 @@ tally('check', numel(v) == 1 && strcmp(v.Version, version), 'ver does not give t
 blocks = run_tests(d);
 if strcmp(want, 'mex')
     users_check(d, '.mex');
+    reload_rounds(d);
 else
     users_check(d, '.m');
 end
@@ -133,6 +134,28 @@ p = regexp(out, 'PASS\s+(\d+)', 'tokens', 'once');
 f = regexp(out, 'FAIL\s+(\d+)', 'tokens', 'once');
 ok = ~isempty(p) && ~isempty(f) && str2double(p{1}) == blocks && str2double(f{1}) == 0;
 tally('check', ok, sprintf('pkg test chainops did not pass the %d built-in tests:\n%s', blocks, out));
+end
+
+function reload_rounds(d)
+% pkg unload, then pkg load, between calls large enough to run on the
+% plug-ins' threads, twenty rounds: no crash, no hang, the right results,
+% and the plug-ins found again after each load.
+X = rand(64, 64, 4) + repmat(64 * eye(64), [1 1 4]);
+C = rand(4, 8, 8) + 0.5;
+R = rand(64, 8, 8);
+Y0 = kemrin(X, C, R);
+bad = 0;
+for round = 1:20
+    Y = kemrin(X, C, R);
+    Z = tarvel(rand(64, 64, 8), rand(8, 4, 8), rand(64, 4, 64));
+    bad = bad + ~isequal(Y, Y0) + any(~isfinite(Z(:)));
+    pkg('unload', 'chainops');
+    bad = bad + (exist('kemrin') ~= 0);
+    pkg('load', 'chainops');
+    bad = bad + ~strcmp(canonicalize_file_name(which('kemrin')), ...
+                        canonicalize_file_name(fullfile(d, 'kemrin.mex')));
+end
+tally('check', bad == 0, 'pkg unload and pkg load between threaded calls went wrong');
 end
 
 function uninstall_step(tmp)

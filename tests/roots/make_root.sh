@@ -30,7 +30,7 @@ fi
 # What the tests run in the root: Octave with its development files (named
 # octave-dev from Debian 13 on), the compiler and make that mkoctfile and
 # pkg install use, and the BLAS and LAPACK libraries the tests choose from.
-packages="octave octave-dev g++ make libopenblas0-pthread libblas3 liblapack3"
+packages="octave octave-dev g++ make libopenblas0-pthread libopenblas0-openmp libblas3 liblapack3"
 # Testing's Release file may have expired; a root made from it is still
 # what the archive serves.
 aptopt='Acquire::Check-Valid-Until "false"'
