@@ -76,6 +76,9 @@ fndef kemrin_table()
                     is |= few;
                 add(d, kemrin_fn, rx1, rc1, q, q, 0, is);
             }
+    // Between 32 and 128, where the Octave builds' blocks start to gain
+    // most from threads of their own.
+    add(d, kemrin_fn, 64, 8, 16, 16, 0, any_case);
     // kemrin solves its blocks one after the other, so what threads do to
     // it shows in the cases with the fewest blocks, the only ones of "mt":
     // there a pass of the larger ones can take minutes.

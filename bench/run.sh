@@ -16,29 +16,29 @@ set -euo pipefail
 default_env() { env -u OPENBLAS_NUM_THREADS -u OMP_NUM_THREADS "$@"; }
 octave=(octave-cli --norc --quiet --no-history)
 
-# Release 1.1.1, whose Octave builds made tarvel's transposing copies as
-# dcopy calls, built from its commit (the one place it is named) by its own
-# make.m with this run's Octave into OUT/release-1.1.1/dist for the
-# comparison; sets old, empty when it cannot be built.
-release_1_1_1=1fe8c79eef6d115e08b1df62043436367231e8d8
+# The release the Octave builds are timed against, built from its commit
+# (the one place it is named) by its own make.m with this run's Octave into
+# OUT/release-NAME/dist; sets old, empty when it cannot be built.
+against=1.2.0
+against_commit=5a06b60092fa3cc4248d60b375ffd08b82a22daf
 old_builds() {
-  local src=$out/release-1.1.1
+  local src=$out/release-$against
   old=
   rm -rf "$src"
   mkdir -p "$src"
-  if ! git -C "$root" archive "$release_1_1_1" | tar -x -C "$src" ||
+  if ! git -C "$root" archive "$against_commit" | tar -x -C "$src" ||
      ! "${octave[@]}" --eval "addpath('$src'); make('$src/dist')" \
-       > "$out/release-1.1.1.log" 2>&1; then
-    echo "release 1.1.1's Octave builds could not be built" \
-         "(see $out/release-1.1.1.log): no comparison"
+       > "$out/release-$against.log" 2>&1; then
+    echo "release $against's Octave builds could not be built" \
+         "(see $out/release-$against.log): no comparison"
     return 0
   fi
-  old=$src/dist
+  old="$src/dist $against"
 }
 
 # The Octave peers, then the Octave builds of the plug-ins in the default
 # environment and with one BLAS thread (each process also timing them
-# against 1.1.1's), then the .m code alone.
+# against the release's), then the .m code alone.
 octave_side() {
   echo "Octave peers, one BLAS thread ..."
   OPENBLAS_NUM_THREADS=1 "${octave[@]}" "$here/octave/peers.m" \
@@ -77,17 +77,21 @@ octave_side() {
 }
 
 # The peak memory of one call on the two shapes of bench_memory.m, one
-# process a call: the Octave builds, the .m code alone and the plain code.
+# process a call: the Octave builds (with one BLAS thread, and in the
+# default environment, where they run on threads of their own), the .m
+# code alone and the plain code.
 memory_side() {
   local codes=(m plain) code fn
   if [ -e "$plugins/tarvel.mex" ] && [ -e "$plugins/kemrin.mex" ]; then
-    codes=(mex m plain)
+    codes=(mex threads m plain)
   fi
   echo "function,code,peak_mb,operands_mb,seconds" > "$out/memory.csv"
   for fn in tarvel kemrin; do
     for code in "${codes[@]}"; do
       echo "peak memory: $fn, $code ..."
-      OPENBLAS_NUM_THREADS=1 "${octave[@]}" "$here/octave/bench_memory.m" "$code" \
+      local env=(env OPENBLAS_NUM_THREADS=1)
+      [ "$code" = threads ] && env=(default_env)
+      "${env[@]}" "${octave[@]}" "$here/octave/bench_memory.m" "$code" \
         "$fn" "$plugins" "$root" "$out/memory.csv" ||
         echo "the memory run of $fn ($code) failed"
     done
@@ -176,7 +180,7 @@ main() {
   else
     echo "octave-cli not found: nothing measured in Octave"
   fi
-  rm -rf "$out/data" "$out/release-1.1.1"
+  rm -rf "$out/data" "$out/release-$against"
 
   if [ -n "${BENCH_ROOT:-}" ]; then
     echo "# blas none: the Octave side alone, in $BENCH_ROOT" > "$out/native.csv"

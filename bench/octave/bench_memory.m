@@ -2,7 +2,9 @@
 %   tarvel rx1 = rx2 = 100, rc1 = 64, n = 200, rc2 = 4 (16 MB of x)
 %   kemrin rx1 = 100, rc1 = 2, 100 x 100 blocks (8 MB of input)
 %   octave-cli bench_memory.m CODE FUNCTION PLUGIN_DIR ROOT OUT_CSV
-% CODE mex: the Octave build of the plug-in in PLUGIN_DIR; m: the .m code
+% CODE mex: the Octave build of the plug-in in PLUGIN_DIR; threads: the
+% same, named so for the run in the default environment, where it runs on
+% threads of its own; m: the .m code
 % alone (ROOT/dist copied into a fresh folder, as project_calls.m does); plain: the
 % plain Octave code of the peers (tv_chain, km_loop). Appends one line
 % function,code,peak_mb,operands_mb,seconds to OUT_CSV: how far the peak
@@ -20,9 +22,11 @@ tmp = "";
 switch (code)
   case {"mex", "m"}
     tmp = use_host (code, plugdir, root);
+  case "threads"
+    tmp = use_host ("mex", plugdir, root);
   case "plain"
   otherwise
-    error ("bench_memory.m: CODE is mex, m or plain, not %s", code);
+    error ("bench_memory.m: CODE is mex, threads, m or plain, not %s", code);
 endswitch
 
 rand ("state", 1);

@@ -1,7 +1,7 @@
 % What an Octave user gets from this project: the per-call time of tarvel
 % and kemrin as the user's path finds them, on the operands the native
 % benchmarks use, and what loading them does to the process.
-%   octave-cli project_calls.m MODE DATA_DIR PLUGIN_DIR ROOT OUT_CSV [OLD_DIR]
+%   octave-cli project_calls.m MODE DATA_DIR PLUGIN_DIR ROOT OUT_CSV [OLD_DIR NAME]
 % MODE mex: the Octave builds of the plug-ins in PLUGIN_DIR. MODE m: the .m
 % code alone, ROOT/dist/tarvel.m, ROOT/dist/kemrin.m and ROOT/dist/private
 % copied into a fresh temporary folder without plug-ins. The BLAS threading
@@ -17,14 +17,13 @@
 % BENCH_QUICK), scaling the largest smaller case timed by flops, is not run;
 % its line says function,index,skipped,us,0 with the expected time.
 %
-% OLD_DIR, given with MODE mex, holds release 1.1.1's Octave builds. Their
-% copies, renamed tarvel_v111.mex and kemrin_v111.mex, are then timed in
-% this same process against the plug-ins of PLUGIN_DIR, case by case in
-% turn and both through a function handle, with tarvel's plain chain
-% tv_chain beside them, after everything above, so that what they load
-% changes none of the probes: lines function,index,new,us,maxrel,
-% function,index,old,us,maxrel and tarvel,index,chain,us,maxrel
-% (bench_against.m).
+% OLD_DIR, given with MODE mex, holds the Octave builds of release NAME
+% ("# against NAME"). Their copies, renamed tarvel_old.mex and
+% kemrin_old.mex, are then timed in this same process against the plug-ins
+% of PLUGIN_DIR, case by case in turn and both through a function handle,
+% with tarvel's plain chain tv_chain beside them, after everything above,
+% so that what they load changes none of the probes; then the sweep, tarvel
+% and kemrin in turn as a solver calls them (bench_against.m).
 addpath (fileparts (mfilename ("fullpath")));
 
 args = argv ();
@@ -34,8 +33,9 @@ plugdir = args{3};
 root = args{4};
 outfile = args{5};
 olddir = "";
-if (numel (args) >= 6)
+if (numel (args) >= 7)
   olddir = args{6};
+  against = args{7};
 endif
 limit = 10;
 if (! isempty (getenv ("BENCH_QUICK")))
@@ -104,6 +104,7 @@ for fn = {"tarvel", "kemrin"}
   fprintf (out, "# probe %s runs %d %d\n", fn{1}, threads, vm);
 endfor
 if (! isempty (olddir))
+  fprintf (out, "# against %s\n", against);
   bench_against (cases, olddir, limit, out);
 endif
 fclose (out);

@@ -75,15 +75,38 @@ for env = {"octave_default", "octave_one"}
   endfor
 endfor
 
-if (any (! isnan ([R.v111_one, R.v111_default])))
-  printf (["\nAgainst release 1.1.1's Octave builds and tv_chain, timed in turn in the same ", ...
-           "processes: x = 1.1.1 / now, c/n = tv_chain / now\n"]);
-  table (R, {"case", "one_us", "1.1.1_us", "x", "chain_us", "c/n", "def_us", "1.1.1_us", "x", ...
-             "chain_us", "c/n"}, [-34 9 9 5 9 5 9 9 5 9 5],
-         {"", "%.4g", "%.4g", "%.2f", "%.4g", "%.2f", "%.4g", "%.4g", "%.2f", "%.4g", "%.2f"},
-         {"name", "now_one", "v111_one", @(r) r.v111_one / r.now_one, "chain_one", @(r) r.chain_one / r.now_one, ...
-          "now_default", "v111_default", @(r) r.v111_default / r.now_default, "chain_default", ...
-          @(r) r.chain_default / r.now_default});
+% The release the builds were timed against, and the sweep (not a case:
+% a row of its own for the targets).
+was = [key_of(in.octave_default, "against"), key_of(in.octave_one, "against")];
+was = [strtok(was) repmat("the release before", 1, isempty (was))];
+S = R(1);
+for f = fieldnames (S)'
+  S.(f{1}) = NaN;
+endfor
+S.fn = "sweep";
+S.name = S.label = "10 x (tarvel rx 128, kemrin rx1 128 16x16)";
+S.e = zeros (1, 5);
+S.rx = 0;
+for env = {"one", "default"}
+  rec = in.(["octave_" env{1}]);
+  S.(["now_" env{1}]) = at (rec, "sweep", 0, "new")(1);
+  S.(["old_" env{1}]) = at (rec, "sweep", 0, "old")(1);
+  S.(["old_err_" env{1}]) = at (rec, "sweep", 0, "old")(2);
+  S.(["cpu_" env{1}]) = at (rec, "sweep", 0, "new_cpu")(1);
+  S.(["old_cpu_" env{1}]) = at (rec, "sweep", 0, "old_cpu")(1);
+endfor
+if (any (! isnan ([R.old_one, R.old_default])))
+  printf (["\nAgainst release %s's Octave builds and tv_chain, timed in turn in the same ", ...
+           "processes: x = %s / now, c/n = tv_chain / now; cpu = processor time of all ", ...
+           "threads / wall time, of now and of %s (default environment)\n"], was, was, was);
+  RS = [R; S];
+  cols = {"name", "now_one", "old_one", @(r) r.old_one / r.now_one, ...
+          @(r) r.chain_one / r.now_one, "now_default", "old_default", ...
+          @(r) r.old_default / r.now_default, @(r) r.chain_default / r.now_default, ...
+          "cpu_default", "old_cpu_default"};
+  table (RS, {"case", "one_us", [was "_us"], "x", "c/n", "def_us", [was "_us"], "x", "c/n", ...
+              "cpu", ["cpu_" was]}, [-42 9 9 5 5 9 9 5 5 5 9],
+         {"", "%.4g", "%.4g", "%.2f", "%.2f", "%.4g", "%.4g", "%.2f", "%.2f", "%.1f", "%.1f"}, cols);
 endif
 
 % tarvel's floor by step (each timed alone over all slices), and by
@@ -150,12 +173,13 @@ fprintf (fid, "%s\n", strjoin ({"function", "case", "floor_us", "call_us", "call
                                 "new_default_us", "new_one_thread_us", "old_default_us", ...
                                 "old_one_thread_us", "peer_default_us", ...
                                 "peer_over_plugin_default", "chain_default_us", ...
-                                "chain_one_thread_us"}, ","));
+                                "chain_one_thread_us", "new_default_cpu", "old_default_cpu"}, ","));
 for r = R'
   gf = r.flops / r.call / 1e3;
   v = {r.floor, r.call, r.call / r.floor, gf, gf / peak, r.peer, r.peer / r.oct_one, r.oct_default, r.oct_one, ...
-       r.thr_x, r.mcode, r.peer / r.mcode, r.now_default, r.now_one, r.v111_default, r.v111_one, ...
-       r.peer_default, r.peer_default / r.oct_default, r.chain_default, r.chain_one};
+       r.thr_x, r.mcode, r.peer / r.mcode, r.now_default, r.now_one, r.old_default, r.old_one, ...
+       r.peer_default, r.peer_default / r.oct_default, r.chain_default, r.chain_one, ...
+       r.cpu_default, r.old_cpu_default};
   fmt = repmat ({"%.4g"}, size (v));
   fmt([3 5]) = {"%.4f"};
   fprintf (fid, "%s,%s%s\n", r.fn, r.name, sprintf (",%s", cellfun (@(x, f) show (x, f, ""), v, fmt, "uniformoutput", false){:}));
@@ -228,9 +252,8 @@ endif
 % environment of envs) and its goal; how they compare; the value's name.
 anyplug = any (! isnan ([R.oct_one]));
 long = @(r) r.floor >= 100;
-gains = @(fn) max ([-Inf; col(R(arrayfun (long, R)), "thr_x", fn)]) >= 1.2;
-gains_not = @(fn) ! gains (fn) && any (! isnan (col (R(arrayfun (long, R)), "thr_x", fn)));
 added = @(fn) max (abs (threads.octave_default.(fn)(2:3) - threads.octave_default.(fn)(1)));
+cores = str2double (key_of (in.machine, "cores"));
 lowrx = @(r) strcmp (r.fn, "kemrin") && r.e(1) <= 2;
 all_ = @(r) true;
 one = {""};
@@ -250,19 +273,26 @@ T = {"call/floor <= 1.05 where the floor takes >= 10 us, <= 1.25 elsewhere", ...
       ">= 1.2x and the floor >= 100 us"], ...
      @(r) strcmp(r.fn, "tarvel") && long(r) && r.thr_x >= 1.2, ...
      @(r) r.oct_x / r.thr_x, @(r) 0.8, ge, "oct_x / thr_x", one;
-     ["plug-ins that gain nothing from threads add no thread to octave-cli ", ...
-      "(default environment)"], ...
-     @(r) r.idx == 0 && gains_not(r.fn), @(r) added(r.fn), @(r) 0, le, "threads added", one;
+     ["plug-ins add at most the machine's cores less one thread each to octave-cli, ", ...
+      "their pool (default environment)"], ...
+     @(r) r.idx == 0, @(r) added(r.fn), @(r) cores - 1, le, "threads added", one;
      ["the .m code alone at least as fast as the fastest peer (half as fast for kemrin ", ...
       "at rx1 <= 2), every case"], ...
      all_, @(r) r.peer / r.mcode, @(r) 1 - 0.5 * lowrx(r), ge, "peer / .m code", one;
      ["the .m code alone at least 0.4 times as fast as the fastest peer (0.2 for kemrin ", ...
       "at rx1 <= 2), every case"], ...
      all_, @(r) r.peer / r.mcode, @(r) 0.4 - 0.2 * lowrx(r), ge, "peer / .m code", one;
-     ["Octave builds against 1.1.1's, one thread and default: at least 1.2x at rx = 256, ", ...
-      "1.05x at rx = 64 and 128 (tarvel, rc = 8, n = 4), 0.9x in every other case"], ...
-     all_, @(r) [r.v111_one / r.now_one, r.v111_default / r.now_default], ...
-     @(r) 0.9 + 0.15 * any(r.rx == [64 128]) + 0.3 * (r.rx == 256), ge, "1.1.1 / now", both;
+     ["kemrin against " was "'s Octave build, default environment (rc1 = 8): at least 5x at ", ...
+      "rx1 = 128 with 256 blocks, 2x with 16, 3x at rx1 = 64 with 256, 1.8x at rx1 = 32 with ", ...
+      "256 and 4096; 0.95x in every other case (0.9x at rx1 = 2)"], ...
+     @(r) strcmp (r.fn, "kemrin"), @(r) r.old_default / r.now_default, @kemrin_goal, ge, ...
+     [was " / now"], one;
+     ["tarvel against " was "'s Octave build, default environment: at least 1.2x at ", ...
+      "rx = 128 (rc = 8, n = 4), 0.95x in every other case (0.9x at rx = 4)"], ...
+     @(r) strcmp (r.fn, "tarvel"), @(r) r.old_default / r.now_default, ...
+     @(r) 0.95 + 0.25 * (r.rx == 128) - 0.05 * (r.e(1) == 4), ge, [was " / now"], one;
+     ["with OPENBLAS_NUM_THREADS=1 within 0.95x of " was "'s time, every case"], ...
+     all_, @(r) r.old_one / r.now_one, @(r) 0.95, ge, [was " / now"], one;
      ["tarvel ahead of tv_chain at rx = 64, 128 and 256 (rc = 8, n = 4), one thread and ", ...
       "default"], ...
      @(r) any(r.rx == [64 128 256]), ...
@@ -270,19 +300,29 @@ T = {"call/floor <= 1.05 where the floor takes >= 10 us, <= 1.25 elsewhere", ...
      @(r) 1, @(v, g) v > g, "tv_chain / now", both};
 T = cell2struct (T, {"title", "on", "val", "goal", "cmp", "what", "envs"}, 2);
 [lines, summary] = count (T, R);
+W = {["the sweep against " was "'s builds, default environment: at least 2.5x"], ...
+     @(r) true, @(r) r.old_default / r.now_default, @(r) 2.5, ge, [was " / now"], one};
+W = cell2struct (W, {"title", "on", "val", "goal", "cmp", "what", "envs"}, 2);
+[wl, ws] = count (W, S);
+lines = [lines, wl];
+summary = [summary, ws];
 printf ("\nTargets\n");
 printf ("%s\n", lines{:});
 
 % The largest difference between two codes' results, relative to the
 % largest element, and when it is more than it may be.
-D = {"peer and plug-in results", "peer_err", 1e-10, "results differ";
-     "the Octave builds' results and the peer's", "oct_err", 1e-10, "results differ";
-     "the .m code's results and the peer's", "mcode_err", 1e-10, "results differ";
-     "1.1.1's results and the new build's, one thread", "v111_err_one", 0, "not the same bits";
-     "1.1.1's results and the new build's, default", "v111_err_default", Inf, "";
-     "tv_chain's results and the new build's", "chain_err", 1e-10, "results differ"};
+D = {"peer and plug-in results", "peer_err", 1e-10, "results differ", "";
+     "the Octave builds' results and the peer's", "oct_err", 1e-10, "results differ", "";
+     "the .m code's results and the peer's", "mcode_err", 1e-10, "results differ", "";
+     [was "'s results and the new build's, one thread"], "old_err_one", 0, "not the same bits", "";
+     [was "'s kemrin results and the new build's, default"], "old_err_default", 0, ...
+     "not the same bits", "kemrin";
+     [was "'s tarvel results and the new build's, default"], "old_err_default", 1e-13, ...
+     "more than rounding", "tarvel";
+     "tv_chain's results and the new build's", "chain_err", 1e-10, "results differ", ""};
 for d = D'
-  worst = max ([0, [R.(d{2})]]);
+  on = R(strcmp ({R.fn}, d{5}) | isempty (d{5}));
+  worst = max ([0, [on.(d{2})]]);
   printf ("largest difference between %s: %.2g%s\n", d{1}, worst, repmat (["  WARNING: " d{4}], 1, worst > d{3}));
 endfor
 
@@ -301,8 +341,15 @@ for env = {"one", "one thread"; "default", "default environment"}'
   at_rx = @(code) strjoin (arrayfun (@(r) sprintf ("%s at rx = %d", show (r.([code env{1}])
                                                                          / r.(["now_" env{1}])),
                                                    r.e(1)), C(k), "uniformoutput", false), ", ");
-  fprintf (fid, "- rc = 8, n = 4, %s: 1.1.1 / now %s; tv_chain / now %s\n", env{2},
-           at_rx ("v111_"), at_rx ("chain_"));
+  fprintf (fid, "- rc = 8, n = 4, %s: %s / now %s; tv_chain / now %s\n", env{2}, was,
+           at_rx ("old_"), at_rx ("chain_"));
+  K = R(! isT & arrayfun (@(r) r.e(2) == 8, R));
+  fprintf (fid, "- kemrin, rc1 = 8, %s: %s / now %s\n", env{2}, was,
+           strjoin (arrayfun (@(r) sprintf ("%s at %s", show (r.(["old_" env{1}]) / r.(["now_" env{1}])),
+                                          r.label), K, "uniformoutput", false), ", "));
+  fprintf (fid, "- the sweep, %s: %s / now %s (processor over wall time %s, %s's %s)\n", env{2},
+           was, show (S.(["old_" env{1}]) / S.(["now_" env{1}])), show (S.(["cpu_" env{1}]), "%.1f"),
+           was, show (S.(["old_cpu_" env{1}]), "%.1f"));
 endfor
 fprintf (fid, "- Targets:\n");
 fprintf (fid, "  - %s\n", summary{:});

@@ -150,8 +150,10 @@ function r = make_row (c, in)
   for env = {"one", "default"}
     rec = in.(["octave_" env{1}]);
     r.(["now_" env{1}]) = one (rec, "new");
-    r.(["v111_" env{1}]) = one (rec, "old");
-    r.(["v111_err_" env{1}]) = err (rec, "old");
+    r.(["old_" env{1}]) = one (rec, "old");
+    r.(["old_err_" env{1}]) = err (rec, "old");
+    r.(["cpu_" env{1}]) = one (rec, "new_cpu");
+    r.(["old_cpu_" env{1}]) = one (rec, "old_cpu");
     r.(["chain_" env{1}]) = one (rec, "chain");
     r.(["skip_" env{1}]) = one (rec, "skipped");
   endfor
@@ -159,6 +161,17 @@ function r = make_row (c, in)
   r.skip_mcode = one (in.mcode, "skipped");
   r.thr_x = r.floor / r.floor_mt;
   r.oct_x = r.oct_one / r.oct_default;
+endfunction
+
+% kemrin's goal against the release before, default environment (rc1 = 8
+% where a goal is above 0.95).
+function g = kemrin_goal (r)
+  g = 0.95 - 0.05 * (r.e(1) == 2);
+  if (r.e(2) == 8)
+    blocks = r.e(3) * r.e(4);
+    g = max (g, 5 * (r.e(1) == 128 && blocks == 256) + 2 * (r.e(1) == 128 && blocks == 16)
+                + 3 * (r.e(1) == 64 && blocks == 256) + 1.8 * (r.e(1) == 32 && any (blocks == [256 4096])));
+  endif
 endfunction
 
 % The rows of fn and a field of them as a column.
