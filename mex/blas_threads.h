@@ -201,16 +201,21 @@ static inline bool threads_pool(int host)
 //   the call.
 // - tarvel: a slice on each thread, at most one per part_least flops, beat
 //   one thread from rx = 32 (rc = 8, n = 4) on, and the BLAS's own threads
-//   wherever it had at least half as many threads as they (at rx = 256 two
-//   slices took 1.5 times as long as 8 BLAS threads, four 0.6 to 0.85).
+//   wherever it had at least half as many threads as they and a slice was
+//   under slice_most flops (rx = 128, rc = 8: 69 Mflop a slice, 1.9 to 2
+//   times as fast). Larger slices went faster on the BLAS's threads in
+//   some processes and slower in others (rx = 256, rc = 8, 545 Mflop a
+//   slice: four slices took 0.9 to 1.4 times the time of 8 BLAS threads),
+//   and two slices took 1.5 times as long as 8 BLAS threads at rx = 256.
 //   Slices on our threads also leave no BLAS thread spinning after the call
 //   (about 90 ms), which slowed the calls that came next.
 struct pool_rule {
     double block_unit;
     double part_least;
+    double slice_most;
 };
 
-static const pool_rule pool_measured = {1.7e3, 0.5e6};
+static const pool_rule pool_measured = {1.7e3, 0.5e6, 100e6};
 
 // count threads for parts, spread evenly: the fewest that take as many
 // rounds as count would (16 blocks or slices on 15 threads take two rounds,
@@ -236,13 +241,13 @@ static inline int pool_blocks(const pool_rule* r, double rx1, double rc1,
 // The threads for tarvel's n slices in a call of this many flops, where the
 // BLAS's own count for it is blas (threads_for): a slice a thread, at most
 // the host's count and most; 1 where one thread or the BLAS's own threads
-// serve better.
+// serve better (too little work, too few slices, or slices too large).
 static inline int pool_slices(const pool_rule* r, double flops, double n,
                               int blas, int host, int most)
 {
     double want = fmin(n, floor(flops / r->part_least));
     want = fmin(want, fmin((double)host, (double)most));
-    if (want < 2 || want < blas / 2.0)
+    if (want < 2 || want < blas / 2.0 || flops >= r->slice_most * n)
         return 1;
     return pool_even(n, (int)want);
 }

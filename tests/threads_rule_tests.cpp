@@ -165,7 +165,7 @@ TEST(threads_rule, pool_threads_for_kemrin_blocks)
 
 // tarvel: a slice a thread, at most one per 0.5 Mflop, the host's count and
 // the most, spread evenly; none where that is under half the BLAS's own
-// count.
+// count, or where a slice has 100 Mflop or more.
 TEST(threads_rule, pool_threads_for_tarvel_slices)
 {
     struct row {
@@ -177,11 +177,12 @@ TEST(threads_rule, pool_threads_for_tarvel_slices)
         {0.7e6, 4, 1, 15, 64, 1},    {1.2e6, 4, 1, 15, 64, 2},
         {1107e6, 16, 8, 15, 64, 8},  {142e6, 16, 4, 15, 64, 8},
         {2181e6, 2, 8, 15, 64, 1},   {138e6, 2, 4, 15, 64, 2},
-        {2181e6, 4, 8, 15, 64, 4},   {2181e6, 3, 8, 15, 64, 1},
+        {2181e6, 4, 8, 15, 64, 1},   {399e6, 4, 8, 15, 64, 4},
+        {400e6, 4, 8, 15, 64, 1},    {240e6, 3, 8, 15, 64, 1},
         {1e9, 1, 8, 15, 64, 1},      {1e9, 100, 8, 15, 64, 15},
-        {1e9, 100, 8, 15, 10, 10},   {1e9, 4, 8, 3, 64, 1},
-        {1e9, 4, 1, 3, 64, 2},       {1e9, 4, 1, 1, 64, 1},
-        {1e9, 4, 1, 0, 64, 1},
+        {1e9, 100, 8, 15, 10, 10},   {1e8, 4, 8, 3, 64, 1},
+        {1e8, 4, 1, 3, 64, 2},       {1e8, 4, 1, 1, 64, 1},
+        {1e8, 4, 1, 0, 64, 1},
     };
     for (const row& r : rows)
         EXPECT_EQ(pool_slices(&pool_measured, r.flops, r.n, r.blas, r.host,
