@@ -77,8 +77,8 @@ endfor
 
 % The release the builds were timed against, and the sweep (not a case:
 % a row of its own for the targets).
-was = [key_of(in.octave_default, "against"), key_of(in.octave_one, "against")];
-was = [strtok(was) repmat("the release before", 1, isempty (was))];
+was = strtok ([key_all(in.octave_default, "against"), key_all(in.octave_one, "against"), ...
+               {"the release before"}]{1});
 S = R(1);
 for f = fieldnames (S)'
   S.(f{1}) = NaN;
