@@ -3,6 +3,7 @@
 #ifdef BLAS_THREADS
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -28,8 +29,17 @@ long now_ns()
     return (long)t.tv_sec * 1000000000L + t.tv_nsec;
 }
 
-inline void relax()
+// One step of watching: a pause for the first steps, then the core given
+// up to any other thread that wants it. The BLAS's own idle threads spin
+// for about 90 ms after a threaded call, often on every core; watching
+// with pauses alone then kept the threads that had work off the cores, and
+// a small call took eight times as long.
+inline void relax(int* steps)
 {
+    if (++*steps > 64) {
+        sched_yield();
+        return;
+    }
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #endif
@@ -70,9 +80,10 @@ void* worker(void* arg)
     for (;;) {
         long r = t->go.load(std::memory_order_acquire);
         const long until = now_ns() + watch_ns;
+        int steps = 0;
         while (r == t->seen && !quit.load(std::memory_order_acquire) &&
                now_ns() < until) {
-            relax();
+            relax(&steps);
             r = t->go.load(std::memory_order_acquire);
         }
         if (r == t->seen) {
@@ -182,8 +193,9 @@ void pool_run(int count, pool_job job, void* ctx)
     job(ctx, 0);
 
     const long until = now_ns() + wait_ns;
+    int steps = 0;
     while (pending.load(std::memory_order_acquire) > 0 && now_ns() < until)
-        relax();
+        relax(&steps);
     if (pending.load(std::memory_order_acquire) > 0) {
         pthread_mutex_lock(&lock);
         waiting = true;

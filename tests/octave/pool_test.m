@@ -17,13 +17,7 @@ function pool_test(dist, work)
 % With an OpenMP build of OpenBLAS, or a BLAS other than OpenBLAS, the
 % calls stay on the calling thread: no thread is added.
 % Exits non-zero on any failure.
-tally('reset');
-if ~exist(work, 'dir')
-    mkdir(work);
-end
-make(work, 'nthreads', 'tests/octave/nthreads.cpp');
-addpath(work);
-addpath(dist);
+with_nthreads(dist, work);
 [host, kind] = nthreads();
 printf('BLAS threads %d, openblas_get_parallel %d\n', host, kind);
 own = host > 1 && kind == 1;

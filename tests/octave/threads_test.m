@@ -8,13 +8,7 @@ function threads_test(dist, work)
 % give the right results. The threads counted are those the process runs
 % once the host's BLAS has run a large product. The large calls' results are checked against
 % Octave's own arithmetic. Exits non-zero on any failure.
-tally('reset');
-if ~exist(work, 'dir')
-    mkdir(work);
-end
-make(work, 'nthreads', 'tests/octave/nthreads.cpp');
-addpath(work);
-addpath(dist);
+with_nthreads(dist, work);
 host = nthreads();
 if host < 0
     printf('the BLAS is not OpenBLAS: only the results are checked\n');
