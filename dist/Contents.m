@@ -1,5 +1,5 @@
 % chainops: projection and block solve for chained three-way arrays
-% Version 1.2.0 01-Jan-2027
+% Version 1.3.0 04-Jan-2027
 %
 % Functions
 %   tarvel - Project an operator held as chained three-way arrays onto a basis.
