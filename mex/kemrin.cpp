@@ -14,6 +14,22 @@
 
 namespace {
 
+// The blocks on count threads of the pool, which the caller holds.
+void run_pool(const kemrin_args* a, const kemrin_scratch* s, int host,
+              int count)
+{
+    kemrin_scratch more[pool_most];
+    more[0] = *s;
+    for (int k = 1; k < count; ++k)
+        kemrin_scratch_at(a, pool_memory(k), &more[k]);
+    const int changed = threads_use(host, 1);
+    kemrin_run_on(a, more, count);
+    threads_restore(changed);
+    pool_end();
+    // The pool's threads end before the file is unloaded.
+    mexAtExit(pool_stop);
+}
+
 // The solve on as many threads as the rule gives and scratch can be had
 // for, down to the calling thread alone; each with the BLAS at one thread.
 void run_threads(const kemrin_args* a, const kemrin_scratch* s)
@@ -24,21 +40,16 @@ void run_threads(const kemrin_args* a, const kemrin_scratch* s)
             ? pool_blocks(&pool_measured, (double)a->rx1, (double)a->rc1,
                           (double)(a->q1 * a->q2), host, pool_most)
             : 1;
-    const int count = pool_begin(want, kemrin_scratch_bytes(a));
-    kemrin_scratch more[pool_most];
-    more[0] = *s;
-    for (int k = 1; k < count; ++k)
-        kemrin_scratch_at(a, pool_memory(k), &more[k]);
-    // Many small solves lose time to the BLAS's threads: one thread while
-    // they run, on each of ours.
-    const int changed = threads_use(host, 1);
-    kemrin_run_on(a, more, count);
-    threads_restore(changed);
+    const int count = want > 1 ? pool_begin(want, kemrin_scratch_bytes(a)) : 1;
     if (count > 1) {
-        pool_end();
-        // The pool's threads end before the file is unloaded.
-        mexAtExit(pool_stop);
+        run_pool(a, s, host, count);
+        return;
     }
+    // Many small solves lose time to the BLAS's threads: one thread while
+    // they run.
+    const int changed = threads_use(host, 1);
+    kemrin_run(a, s);
+    threads_restore(changed);
 }
 
 }  // namespace

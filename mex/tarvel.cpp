@@ -21,6 +21,22 @@ double flops(const tarvel_args* a)
            (r2 * r1 * r1 * c1 + r2 * r1 * c1 * c2 + r2 * r2 * r1 * c2);
 }
 
+// The slices on count threads of the pool, which the caller holds.
+void run_pool(const tarvel_args* a, const tarvel_plan* p,
+              const tarvel_scratch* s, int host, int count)
+{
+    tarvel_scratch more[pool_most];
+    more[0] = *s;
+    for (int k = 1; k < count; ++k)
+        tarvel_work_at(p, s, pool_memory(k), &more[k]);
+    const int changed = threads_use(host, 1);
+    tarvel_run_on(a, p, more, count);
+    threads_restore(changed);
+    pool_end();
+    // The pool's threads end before the file is unloaded.
+    mexAtExit(pool_stop);
+}
+
 // The projection with its slices on the pool's threads, where the rule
 // gives them and scratch can be had for them, each thread with the BLAS at
 // one thread; otherwise on the calling thread with the BLAS's own count.
@@ -34,19 +50,14 @@ void run_threads(const tarvel_args* a, const tarvel_plan* p,
                          ? pool_slices(&pool_measured, f, (double)a->n, blas,
                                        host, pool_most)
                          : 1;
-    const int count = pool_begin(want, tarvel_work_bytes(p));
-    tarvel_scratch more[pool_most];
-    more[0] = *s;
-    for (int k = 1; k < count; ++k)
-        tarvel_work_at(p, s, pool_memory(k), &more[k]);
-    const int changed = threads_use(host, count > 1 ? 1 : blas);
-    tarvel_run_on(a, p, more, count);
-    threads_restore(changed);
+    const int count = want > 1 ? pool_begin(want, tarvel_work_bytes(p)) : 1;
     if (count > 1) {
-        pool_end();
-        // The pool's threads end before the file is unloaded.
-        mexAtExit(pool_stop);
+        run_pool(a, p, s, host, count);
+        return;
     }
+    const int changed = threads_use(host, blas);
+    tarvel_run(a, p, s);
+    threads_restore(changed);
 }
 
 }  // namespace
