@@ -11,7 +11,7 @@
 //
 // The plug-ins also run independent parts of a call (kemrin's blocks,
 // tarvel's slices) on threads of their own (kernels/pool.h), with the BLAS
-// held at one thread, where pool_measured below says that is faster.
+// held at one thread, where pool_rules below says that is faster.
 //
 // Compiled only with BLAS_THREADS (Octave on Linux and macOS).
 #ifndef BLAS_THREADS_H
@@ -190,32 +190,49 @@ static inline bool threads_pool(int host)
 }
 
 // When a call's parts run on the pool's threads, each with the BLAS at one
-// thread. Measured in Octave on OpenBLAS 0.3.21, 0.3.29 and 0.3.34 alike
-// (docs/octave-blas.md), so one rule serves every release:
+// thread, per OpenBLAS release measured (docs/octave-blas.md), as
+// threads_rules:
 // - kemrin: every solve takes a lock inside OpenBLAS (its buffer allocator)
 //   two or three times, so small solves on several threads queue on it.
 //   The count that ran fastest grew as the square root of a block's flops
 //   (assembly and solve): 2 threads at rx1 = 16, 4 at 24 and 32, 8 to 15 at
-//   64, all 15 at 128; at rx1 = 12 and below every count lost. So at most
-//   sqrt(block flops / block_unit) threads, and one per part_least flops of
-//   the call.
+//   64, all 15 at 128; at rx1 = 12 and below every count lost; alike on
+//   0.3.21, 0.3.29 and 0.3.34. So at most sqrt(block flops / block_unit)
+//   threads, and one per part_least flops of the call.
 // - tarvel: a slice on each thread, at most one per part_least flops, beat
-//   one thread from rx = 32 (rc = 8, n = 4) on, and the BLAS's own threads
-//   wherever it had at least half as many threads as they and a slice was
-//   under slice_most flops (rx = 128, rc = 8: 69 Mflop a slice, 1.9 to 2
-//   times as fast). Larger slices went faster on the BLAS's threads in
+//   one thread from rx = 32 (rc = 8, n = 4) on. Against the BLAS's own
+//   threads it needs at least blas_share of their count: a call timed right
+//   after a call on the BLAS's threads, whose idle threads then spin for
+//   about 90 ms, ran its slices as fast as on one thread from 0.3.29 on
+//   (rx = 128, rc = 8: 0.45 to 0.51 of the time of 8 BLAS threads; 1.8
+//   times as fast where the BLAS took four), while on 0.3.21 four slices
+//   still beat 8 BLAS threads there (1.25). And a slice must have under
+//   slice_most flops: larger ones went faster on the BLAS's threads in
 //   some processes and slower in others (rx = 256, rc = 8, 545 Mflop a
-//   slice: four slices took 0.9 to 1.4 times the time of 8 BLAS threads),
-//   and two slices took 1.5 times as long as 8 BLAS threads at rx = 256.
-//   Slices on our threads also leave no BLAS thread spinning after the call
-//   (about 90 ms), which slowed the calls that came next.
+//   slice: four slices took 0.9 to 1.4 times the time of 8 BLAS threads).
+//   Slices on our threads also leave no BLAS thread spinning after the
+//   call, which slowed the calls that came next.
 struct pool_rule {
+    long since;  // the oldest OpenBLAS release it is for
     double block_unit;
     double part_least;
     double slice_most;
+    double blas_share;
 };
 
-static const pool_rule pool_measured = {1.7e3, 0.5e6, 100e6};
+static const pool_rule pool_rules[] = {
+    {0, 1.7e3, 0.5e6, 100e6, 0.5},
+    {329, 1.7e3, 0.5e6, 100e6, 1.0},
+};
+
+static inline const pool_rule* pool_rule_of(long version)
+{
+    const int count = sizeof pool_rules / sizeof pool_rules[0];
+    int k = 0;
+    while (k + 1 < count && pool_rules[k + 1].since <= version)
+        ++k;
+    return &pool_rules[k];
+}
 
 // count threads for parts, spread evenly: the fewest that take as many
 // rounds as count would (16 blocks or slices on 15 threads take two rounds,
@@ -247,7 +264,7 @@ static inline int pool_slices(const pool_rule* r, double flops, double n,
 {
     double want = fmin(n, floor(flops / r->part_least));
     want = fmin(want, fmin((double)host, (double)most));
-    if (want < 2 || want < blas / 2.0 || flops >= r->slice_most * n)
+    if (want < 2 || want < blas * r->blas_share || flops >= r->slice_most * n)
         return 1;
     return pool_even(n, (int)want);
 }

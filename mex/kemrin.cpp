@@ -12,7 +12,8 @@
 #include "../kernels/pool.h"
 #include "blas_threads.h"
 
-namespace {
+namespace
+{
 
 // The blocks on count threads of the pool, which the caller holds.
 void run_pool(const kemrin_args* a, const kemrin_scratch* s, int host,
@@ -35,11 +36,11 @@ void run_pool(const kemrin_args* a, const kemrin_scratch* s, int host,
 void run_threads(const kemrin_args* a, const kemrin_scratch* s)
 {
     const int host = threads_host();
-    const int want =
-        threads_pool(host)
-            ? pool_blocks(&pool_measured, (double)a->rx1, (double)a->rc1,
-                          (double)(a->q1 * a->q2), host, pool_most)
-            : 1;
+    const int want = threads_pool(host)
+                         ? pool_blocks(pool_rule_of(threads_version()),
+                                       (double)a->rx1, (double)a->rc1,
+                                       (double)(a->q1 * a->q2), host, pool_most)
+                         : 1;
     const int count = want > 1 ? pool_begin(want, kemrin_scratch_bytes(a)) : 1;
     if (count > 1) {
         run_pool(a, s, host, count);
@@ -97,8 +98,7 @@ extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
     const bool want_info = nlhs >= 2;
     extent blocks;
     kemrin_args a = {xax1, cxc2, rhs, rx1, rc1, q1, q2, nullptr, nullptr};
-    if (!kemrin_fits(&a, blas_max) ||
-        (want_info && !mulfit(q1, q2, &blocks))) {
+    if (!kemrin_fits(&a, blas_max) || (want_info && !mulfit(q1, q2, &blocks))) {
         mexPrintf("XAX1, CXC2 and rhs are too large!\n");
         return;
     }

@@ -11,7 +11,8 @@
 #include "../kernels/pool.h"
 #include "blas_threads.h"
 
-namespace {
+namespace
+{
 
 // Flops of the three products of each slice, over all slices.
 double flops(const tarvel_args* a)
@@ -47,8 +48,8 @@ void run_threads(const tarvel_args* a, const tarvel_plan* p,
     const double f = flops(a);
     const int blas = threads_for(threads_rule_of(threads_version()), f, host);
     const int want = p->work && threads_pool(host)
-                         ? pool_slices(&pool_measured, f, (double)a->n, blas,
-                                       host, pool_most)
+                         ? pool_slices(pool_rule_of(threads_version()), f,
+                                       (double)a->n, blas, host, pool_most)
                          : 1;
     const int count = want > 1 ? pool_begin(want, tarvel_work_bytes(p)) : 1;
     if (count > 1) {

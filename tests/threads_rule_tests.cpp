@@ -156,7 +156,7 @@ TEST(threads_rule, pool_threads_for_kemrin_blocks)
         {128, 8, 256, 0, 64, 1},   {128, 1, 7, 15, 64, 7},
     };
     for (const row& r : rows)
-        EXPECT_EQ(pool_blocks(&pool_measured, r.rx1, r.rc1, r.blocks, r.host,
+        EXPECT_EQ(pool_blocks(pool_rule_of(321), r.rx1, r.rc1, r.blocks, r.host,
                               r.most),
                   r.count)
             << "rx1 " << r.rx1 << " rc1 " << r.rc1 << " blocks " << r.blocks
@@ -173,21 +173,53 @@ TEST(threads_rule, pool_threads_for_tarvel_slices)
         int blas, host, most, count;
     };
     const row rows[] = {
-        {276.8e6, 4, 8, 15, 64, 4},  {4.7e6, 4, 1, 15, 64, 4},
-        {0.7e6, 4, 1, 15, 64, 1},    {1.2e6, 4, 1, 15, 64, 2},
-        {1107e6, 16, 8, 15, 64, 8},  {142e6, 16, 4, 15, 64, 8},
-        {2181e6, 2, 8, 15, 64, 1},   {138e6, 2, 4, 15, 64, 2},
-        {2181e6, 4, 8, 15, 64, 1},   {399e6, 4, 8, 15, 64, 4},
-        {400e6, 4, 8, 15, 64, 1},    {240e6, 3, 8, 15, 64, 1},
-        {1e9, 1, 8, 15, 64, 1},      {1e9, 100, 8, 15, 64, 15},
-        {1e9, 100, 8, 15, 10, 10},   {1e8, 4, 8, 3, 64, 1},
-        {1e8, 4, 1, 3, 64, 2},       {1e8, 4, 1, 1, 64, 1},
+        {276.8e6, 4, 8, 15, 64, 4}, {4.7e6, 4, 1, 15, 64, 4},
+        {0.7e6, 4, 1, 15, 64, 1},   {1.2e6, 4, 1, 15, 64, 2},
+        {1107e6, 16, 8, 15, 64, 8}, {142e6, 16, 4, 15, 64, 8},
+        {2181e6, 2, 8, 15, 64, 1},  {138e6, 2, 4, 15, 64, 2},
+        {2181e6, 4, 8, 15, 64, 1},  {399e6, 4, 8, 15, 64, 4},
+        {400e6, 4, 8, 15, 64, 1},   {240e6, 3, 8, 15, 64, 1},
+        {1e9, 1, 8, 15, 64, 1},     {1e9, 100, 8, 15, 64, 15},
+        {1e9, 100, 8, 15, 10, 10},  {1e8, 4, 8, 3, 64, 1},
+        {1e8, 4, 1, 3, 64, 2},      {1e8, 4, 1, 1, 64, 1},
         {1e8, 4, 1, 0, 64, 1},
     };
     for (const row& r : rows)
-        EXPECT_EQ(pool_slices(&pool_measured, r.flops, r.n, r.blas, r.host,
+        EXPECT_EQ(pool_slices(pool_rule_of(321), r.flops, r.n, r.blas, r.host,
                               r.most),
                   r.count)
             << r.flops << " flops, n " << r.n << " blas " << r.blas << " host "
             << r.host << " most " << r.most;
+}
+
+// The pool's rule per OpenBLAS release: kemrin's alike on every release;
+// tarvel's slices from 0.3.29 on only where there are as many as the BLAS's
+// own threads would be, before 0.3.21 and where no release is known as on
+// 0.3.21, between two releases as on the older.
+TEST(threads_rule, pool_rule_per_release)
+{
+    struct row {
+        long version;
+        double flops, n;
+        int blas, count;
+    };
+    const row rows[] = {
+        {321, 276.8e6, 4, 8, 4},   {0, 276.8e6, 4, 8, 4},
+        {213, 276.8e6, 4, 8, 4},   {328, 276.8e6, 4, 8, 4},
+        {329, 276.8e6, 4, 8, 1},   {334, 276.8e6, 4, 8, 1},
+        {10000, 276.8e6, 4, 8, 1}, {329, 40e6, 4, 4, 4},
+        {334, 4.7e6, 4, 1, 4},     {334, 1107e6, 16, 8, 8},
+        {334, 276.8e6, 8, 8, 8},   {334, 276.8e6, 7, 8, 1},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(
+            pool_slices(pool_rule_of(r.version), r.flops, r.n, r.blas, 15, 64),
+            r.count)
+            << "release " << r.version << ", " << r.flops << " flops, n " << r.n
+            << " blas " << r.blas;
+    for (long v : {0L, 321L, 329L, 334L, 10000L}) {
+        EXPECT_EQ(pool_blocks(pool_rule_of(v), 128, 8, 256, 15, 64), 15) << v;
+        EXPECT_EQ(pool_blocks(pool_rule_of(v), 32, 8, 256, 15, 64), 4) << v;
+        EXPECT_EQ(pool_blocks(pool_rule_of(v), 12, 8, 4096, 15, 64), 1) << v;
+    }
 }
