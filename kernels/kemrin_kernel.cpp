@@ -109,16 +109,17 @@ struct runs {
     int count;
 };
 
-// Run k of the blocks, on scratch k: the blocks from blocks*k/count up to
-// the next run's first, solved as a call of their own would solve them.
-// Their right-hand sides, outcomes and solutions are contiguous runs of
-// the operands, so the call sees them as q1 = the run's length, q2 = 1.
-void solve_run(void* ctx, int k)
+// Run p of the blocks, on the scratch of the thread that takes it: the
+// blocks from blocks*p/count up to the next run's first, solved as a call of
+// their own would solve them. Their right-hand sides, outcomes and
+// solutions are contiguous runs of the operands, so the call sees them as
+// q1 = the run's length, q2 = 1.
+void solve_run(void* ctx, int p, int slot)
 {
     const runs* r = (const runs*)ctx;
     const kemrin_args* a = r->a;
     const extent blocks = a->q1 * a->q2;
-    const extent j0 = blocks * k / r->count, j1 = blocks * (k + 1) / r->count;
+    const extent j0 = blocks * p / r->count, j1 = blocks * (p + 1) / r->count;
     kemrin_args part = *a;
     part.cxc2 = a->cxc2 + j0 * a->rc1;
     part.rhs = a->rhs + j0 * a->rx1;
@@ -126,7 +127,7 @@ void solve_run(void* ctx, int k)
     part.info = a->info ? a->info + j0 : nullptr;
     part.q1 = j1 - j0;
     part.q2 = 1;
-    kemrin_run(&part, &r->s[k]);
+    kemrin_run(&part, &r->s[slot]);
 }
 
 }  // namespace
@@ -149,8 +150,11 @@ void kemrin_run_on(const kemrin_args* a, const kemrin_scratch* s, int count)
         kemrin_run(a, s);
         return;
     }
-    runs r = {a, s, (extent)count > blocks ? (int)blocks : count};
-    pool_run(r.count, solve_run, &r);
+    // Four runs a thread, so that a thread that comes late leaves the
+    // others a share to take; at most a run a block.
+    const extent runs_of = (extent)count * 4;
+    runs r = {a, s, (int)(runs_of < blocks ? runs_of : blocks)};
+    pool_run(r.count, count, solve_run, &r);
 }
 
 #endif

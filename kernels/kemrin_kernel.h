@@ -52,8 +52,9 @@ size_t kemrin_scratch_bytes(const kemrin_args* a);
 void kemrin_scratch_at(const kemrin_args* a, void* memory, kemrin_scratch* s);
 
 // The same solve on count threads of the pool, which the caller holds
-// (pool_begin): the blocks in count contiguous runs (at most one a block),
-// run k on scratch s[k]: s[0] from kemrin_take, the others from
+// (pool_begin): the blocks in contiguous runs, four a thread (at most one a
+// block), each taken by whichever thread is free and solved on that
+// thread's scratch s[slot]: s[0] from kemrin_take, the others from
 // kemrin_scratch_at. Each run makes the calls the serial solve makes for its
 // blocks, so with the BLAS at one thread the results are the same bits.
 void kemrin_run_on(const kemrin_args* a, const kemrin_scratch* s, int count);

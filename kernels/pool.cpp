@@ -14,10 +14,10 @@
 namespace {
 
 // Waking a sleeping thread takes tens of microseconds on these machines, as
-// long as a small call's whole work. So a thread that has run its part
-// watches for the next one for a while before it sleeps (the next call of a
-// loop, or tarvel's next wave of slices), and the caller watches for the
-// parts' end the same way. Watching ends after `watch_ns`, far shorter than
+// long as a small call's whole work. So a thread that has run its parts
+// watches for the next round for a while before it sleeps (the next call of
+// a loop, or tarvel's next wave of slices), and the caller watches for the
+// round's end the same way. Watching ends after `watch_ns`, far shorter than
 // the BLAS's own threads' (about 90 ms).
 const long watch_ns = 100000;
 const long wait_ns = 2000000;  // the caller, whose core has nothing else to do
@@ -53,25 +53,35 @@ pthread_cond_t done = PTHREAD_COND_INITIALIZER;     // the last part ended
 
 struct thread {
     pthread_t id;
-    void* memory;           // its scratch, kept from call to call
+    void* memory;  // its scratch, kept from call to call
     size_t bytes;
-    pthread_cond_t wake;    // go changed, or quit
-    std::atomic<long> go;   // the round it is to run part k of
-    long seen;              // the last round it ran (its own)
-    bool asleep;            // waiting on wake (under lock)
+    pthread_cond_t wake;   // go changed, or quit
+    std::atomic<long> go;  // the round it is to run part k of
+    long seen;             // the last round it ran (its own)
+    bool asleep;           // waiting on wake (under lock)
 };
 
-thread threads[pool_most];  // thread k at threads[k], k from 1
-int started = 0;            // threads 1 .. started run (under owner)
-long round = 0;             // one more each call on threads (under owner)
-std::atomic<int> pending(0);
+thread threads[pool_most];   // thread k at threads[k], k from 1
+int started = 0;             // threads 1 .. started run (under owner)
+long round = 0;              // one more each round (under owner)
+std::atomic<long> open(-1);  // the round whose parts may be taken, or -1
+std::atomic<int> next(0);    // the next part to take
+std::atomic<int> inside(0);  // the threads inside a round
 std::atomic<bool> quit(false);
-bool waiting = false;       // the caller waits on done (under lock)
+bool waiting = false;  // the caller waits on done (under lock)
 
-// The round's work, written before the rounds's go stores and read after
-// them.
+// The round's work, written before the round is opened and read after it
+// is seen open.
 pool_job job_now;
 void* ctx_now;
+int parts_now;
+
+// Takes and runs parts of the open round until none is left.
+void take_parts(pool_job job, void* ctx, int parts, int slot)
+{
+    for (int p; (p = next.fetch_add(1)) < parts;)
+        job(ctx, p, slot);
+}
 
 void* worker(void* arg)
 {
@@ -98,8 +108,13 @@ void* worker(void* arg)
         if (r == t->seen)
             break;  // quit
         t->seen = r;
-        job_now(ctx_now, k);
-        if (pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        // Inside first, then the round: the caller closes it first, then
+        // counts who is inside, so that either it waits for this thread or
+        // this thread sees the round closed and touches none of its work.
+        inside.fetch_add(1);
+        if (open.load() == r)
+            take_parts(job_now, ctx_now, parts_now, k);
+        if (inside.fetch_sub(1) == 1) {
             pthread_mutex_lock(&lock);
             if (waiting)
                 pthread_cond_signal(&done);
@@ -176,12 +191,14 @@ void* pool_memory(int k) { return threads[k].memory; }
 
 void pool_end() { pthread_mutex_unlock(&owner); }
 
-void pool_run(int count, pool_job job, void* ctx)
+void pool_run(int parts, int count, pool_job job, void* ctx)
 {
     job_now = job;
     ctx_now = ctx;
+    parts_now = parts;
+    next.store(0);
     ++round;
-    pending.store(count - 1, std::memory_order_relaxed);
+    open.store(round);
     pthread_mutex_lock(&lock);
     for (int k = 1; k < count; ++k) {
         threads[k].go.store(round, std::memory_order_release);
@@ -190,16 +207,20 @@ void pool_run(int count, pool_job job, void* ctx)
     }
     pthread_mutex_unlock(&lock);
 
-    job(ctx, 0);
+    // The caller takes parts too, and closes the round when none is left:
+    // a thread that comes later (asleep, or off its core) finds it closed,
+    // so that the call waits only for parts already taken.
+    take_parts(job, ctx, parts, 0);
+    open.store(-1);
 
     const long until = now_ns() + wait_ns;
     int steps = 0;
-    while (pending.load(std::memory_order_acquire) > 0 && now_ns() < until)
+    while (inside.load() > 0 && now_ns() < until)
         relax(&steps);
-    if (pending.load(std::memory_order_acquire) > 0) {
+    if (inside.load() > 0) {
         pthread_mutex_lock(&lock);
         waiting = true;
-        while (pending.load(std::memory_order_acquire) > 0)
+        while (inside.load() > 0)
             pthread_cond_wait(&done, &lock);
         waiting = false;
         pthread_mutex_unlock(&lock);

@@ -21,10 +21,12 @@
 
 #include <stddef.h>
 
-// One part of a call's work: part k of the parts of ctx.
-typedef void (*pool_job)(void* ctx, int k);
+// Part p of the parts of ctx, run by the thread of slot `slot` (0 the
+// calling thread, k the pool's thread k): the slot says whose scratch the
+// part may use.
+typedef void (*pool_job)(void* ctx, int p, int slot);
 
-// The most parts that run at once.
+// The most threads a call runs on.
 enum { pool_most = 64 };
 
 // Takes the pool for a call of up to count parts, with scratch of bytes for
@@ -39,10 +41,14 @@ int pool_begin(int count, size_t bytes);
 // lines, while the pool is held.
 void* pool_memory(int k);
 
-// Runs job(ctx, k) for every k below parts, at most what pool_begin
-// returned, and returns when all have returned: part 0 on the calling
-// thread, part k on the pool's thread k.
-void pool_run(int parts, pool_job job, void* ctx);
+// Runs job(ctx, p, slot) once for every part p below parts, on the
+// calling thread (slot 0) and the pool's threads 1 to count - 1 (count at
+// most what pool_begin returned), and returns when all have returned. The
+// parts are taken in turn by whichever thread is free, so that a thread
+// that comes late, off its core while the BLAS's own idle threads spin,
+// holds up nothing it has not taken: the caller takes the parts that are
+// left, and waits only for parts already taken.
+void pool_run(int parts, int count, pool_job job, void* ctx);
 
 void pool_end();
 

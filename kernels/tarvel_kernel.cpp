@@ -303,13 +303,14 @@ struct wave {
     extent first;
 };
 
-// Steps a to e of slice first + k on the work buffers of s[k]: the slice's
-// contribution is left in s[k].w1 for step f.
-void slice_part(void* ctx, int k)
+// Steps a to e of slice first + p on the work buffers of s[p], whichever
+// thread takes it: the slice's contribution is left in s[p].w1 for step f.
+void slice_part(void* ctx, int p, int slot)
 {
+    (void)slot;
     const wave* w = (const wave*)ctx;
     for (int st = tarvel_dgemm_a; st <= tarvel_copy_e; ++st)
-        tarvel_step(st, w->a, &w->s[k], w->first + k);
+        tarvel_step(st, w->a, &w->s[p], w->first + p);
 }
 
 }  // namespace
@@ -329,7 +330,7 @@ void tarvel_run_on(const tarvel_args* a, const tarvel_plan* p,
         const extent left = a->n - first;
         const int m = left < (extent)count ? (int)left : count;
         wave w = {a, s, first};
-        pool_run(m, slice_part, &w);
+        pool_run(m, m, slice_part, &w);
         // Step f in slice order, as the serial run adds them.
         for (int k = 0; k < m; ++k)
             tarvel_step(tarvel_daxpy_f, a, &s[k], first + k);

@@ -12,8 +12,7 @@
 #include "../kernels/pool.h"
 #include "blas_threads.h"
 
-namespace
-{
+namespace {
 
 // The blocks on count threads of the pool, which the caller holds.
 void run_pool(const kemrin_args* a, const kemrin_scratch* s, int host,

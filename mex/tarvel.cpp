@@ -11,8 +11,7 @@
 #include "../kernels/pool.h"
 #include "blas_threads.h"
 
-namespace
-{
+namespace {
 
 // Flops of the three products of each slice, over all slices.
 double flops(const tarvel_args* a)

@@ -90,9 +90,9 @@ int ksolve(const kcase& c, int threads, vec& y, vec& info)
     const kshape& s = c.s;
     y = guarded(s.rx1 * s.q1 * s.q2, NAN);
     info = guarded(s.q1 * s.q2, NAN);
-    const kemrin_args a = {ptr(c.xax1), ptr(c.cxc2), ptr(c.rhs), s.rx1,
-                           s.rc1,       s.q1,        s.q2,       y.data(),
-                           info.data()};
+    const kemrin_args a = {ptr(c.xax1), ptr(c.cxc2), ptr(c.rhs),
+                           s.rx1,       s.rc1,       s.q1,
+                           s.q2,        y.data(),    info.data()};
     kemrin_scratch sc[pool_most];
     EXPECT_TRUE(kemrin_take(&a, &sc[0]));
     int count = 1;
@@ -145,9 +145,9 @@ TEST(kemrin_threads, serial_bits_on_random_shapes)
     };
     for (int r = 0; r < 40; ++r) {
         const kshape s = {u(1, 24), u(1, 6), u(1, 40), u(1, 5), "random"};
-        SCOPED_TRACE("rx1=" + std::to_string(s.rx1) + " rc1=" +
-                     std::to_string(s.rc1) + " q1=" + std::to_string(s.q1) +
-                     " q2=" + std::to_string(s.q2));
+        SCOPED_TRACE(
+            "rx1=" + std::to_string(s.rx1) + " rc1=" + std::to_string(s.rc1) +
+            " q1=" + std::to_string(s.q1) + " q2=" + std::to_string(s.q2));
         expect_kemrin_same(kcase_of(s, 100 + r));
     }
 }
@@ -171,7 +171,7 @@ int tproject(const tcase& c, int threads, vec& y)
     const tshape& s = c.s;
     const size_t count = s.rx2 * s.rx2 * s.rc2;
     y = guarded(count, 0.0);
-    const tarvel_args a = {ptr(c.xax1), ptr(c.c), ptr(c.x), s.rx1, s.rc1,
+    const tarvel_args a = {ptr(c.xax1), ptr(c.c), ptr(c.x), s.rx1,   s.rc1,
                            s.n,         s.rc2,    s.rx2,    y.data()};
     const tarvel_plan p = tarvel_plan_of(&a);
     tarvel_scratch sc[pool_most];
@@ -226,17 +226,18 @@ TEST(tarvel_threads, serial_bits_on_random_shapes)
         return (size_t)std::uniform_int_distribution<int>(lo, hi)(g);
     };
     for (int r = 0; r < 40; ++r) {
-        const tshape s = {u(1, 9), u(1, 4), u(3, 20), u(1, 4), u(1, 9),
-                          "random"};
-        SCOPED_TRACE("rx1=" + std::to_string(s.rx1) + " rc1=" +
-                     std::to_string(s.rc1) + " n=" + std::to_string(s.n) +
-                     " rc2=" + std::to_string(s.rc2) + " rx2=" +
-                     std::to_string(s.rx2));
+        const tshape s = {u(1, 9), u(1, 4), u(3, 20),
+                          u(1, 4), u(1, 9), "random"};
+        SCOPED_TRACE(
+            "rx1=" + std::to_string(s.rx1) + " rc1=" + std::to_string(s.rc1) +
+            " n=" + std::to_string(s.n) + " rc2=" + std::to_string(s.rc2) +
+            " rx2=" + std::to_string(s.rx2));
         tcase c = tcase_of(s, 200 + r);
         for (size_t i = 0; i < s.n; ++i)
             for (size_t k = 0; k < s.rx2; ++k)
                 for (size_t e = 0; e < s.rx1; ++e)
-                    c.x[e + s.rx1 * (i + s.n * k)] *= pow(10.0, (double)(i % 5) * 2 - 4);
+                    c.x[e + s.rx1 * (i + s.n * k)] *=
+                        pow(10.0, (double)(i % 5) * 2 - 4);
         expect_tarvel_same(c);
     }
 }
@@ -244,43 +245,74 @@ TEST(tarvel_threads, serial_bits_on_random_shapes)
 // --- the pool ---
 
 struct seen_parts {
-    std::atomic<int> runs[pool_most];
-    pthread_t who[pool_most];
-    bool blocked[pool_most];
+    std::atomic<int> runs[4 * pool_most];
+    int slot[4 * pool_most];
+    pthread_t who[4 * pool_most];
+    bool blocked[4 * pool_most];
 };
 
-void note_part(void* ctx, int k)
+void note_part(void* ctx, int p, int slot)
 {
     seen_parts* s = (seen_parts*)ctx;
-    s->runs[k].fetch_add(1);
-    s->who[k] = pthread_self();
+    s->runs[p].fetch_add(1);
+    s->slot[p] = slot;
+    s->who[p] = pthread_self();
     sigset_t now;
     pthread_sigmask(SIG_BLOCK, nullptr, &now);
-    s->blocked[k] = sigismember(&now, SIGINT) == 1 &&
+    s->blocked[p] = sigismember(&now, SIGINT) == 1 &&
                     sigismember(&now, SIGTERM) == 1 &&
                     sigismember(&now, SIGCHLD) == 1;
 }
 
-TEST(pool, every_part_once_on_a_thread_of_its_own)
+// Every part runs once; the calling thread has slot 0 and each other slot
+// below the count one thread of its own, with every signal blocked.
+void expect_parts(const seen_parts& s, int parts, int count)
 {
-    for (int parts : {2, 3, 15, (int)pool_most}) {
-        SCOPED_TRACE("parts " + std::to_string(parts));
-        const int got = pool_begin(parts + 5, 64);
-        ASSERT_EQ(got, parts + 5 < pool_most ? parts + 5 : (int)pool_most);
-        for (int round = 0; round < 3; ++round) {
-            seen_parts s;
-            for (int k = 0; k < pool_most; ++k)
-                s.runs[k] = 0;
-            pool_run(parts, note_part, &s);
-            for (int k = 0; k < pool_most; ++k)
-                EXPECT_EQ(s.runs[k].load(), k < parts ? 1 : 0) << "part " << k;
-            EXPECT_TRUE(pthread_equal(s.who[0], pthread_self()));
-            for (int k = 1; k < parts; ++k) {
-                EXPECT_FALSE(pthread_equal(s.who[k], pthread_self()));
-                EXPECT_TRUE(s.blocked[k]) << "signals reach thread " << k;
-                for (int m = 1; m < k; ++m)
-                    EXPECT_FALSE(pthread_equal(s.who[k], s.who[m]));
+    pthread_t of[pool_most];
+    bool have[pool_most] = {};
+    for (int p = 0; p < 4 * pool_most; ++p) {
+        ASSERT_EQ(s.runs[p].load(), p < parts ? 1 : 0) << "part " << p;
+        if (p >= parts)
+            continue;
+        const int k = s.slot[p];
+        ASSERT_TRUE(k >= 0 && k < count) << "part " << p << " in slot " << k;
+        EXPECT_EQ(pthread_equal(s.who[p], pthread_self()) != 0, k == 0)
+            << "part " << p << " in slot " << k;
+        if (k > 0) {
+            EXPECT_TRUE(s.blocked[p]) << "signals reach slot " << k;
+        }
+        if (have[k]) {
+            EXPECT_TRUE(pthread_equal(of[k], s.who[p])) << "slot " << k;
+        }
+        of[k] = s.who[p];
+        have[k] = true;
+    }
+    for (int k = 1; k < count; ++k)
+        for (int m = 1; m < k; ++m) {
+            if (have[k] && have[m]) {
+                EXPECT_FALSE(pthread_equal(of[k], of[m]));
             }
+        }
+}
+
+void reset(seen_parts* s)
+{
+    for (int p = 0; p < 4 * pool_most; ++p)
+        s->runs[p] = 0;
+}
+
+TEST(pool, every_part_once_on_a_thread_of_its_slot)
+{
+    for (int count : {2, 3, 15, (int)pool_most}) {
+        SCOPED_TRACE("threads " + std::to_string(count));
+        ASSERT_EQ(pool_begin(count + 5, 64),
+                  count + 5 < pool_most ? count + 5 : (int)pool_most);
+        for (int parts : {1, count - 1, count, 4 * count}) {
+            SCOPED_TRACE("parts " + std::to_string(parts));
+            seen_parts s;
+            reset(&s);
+            pool_run(parts, count, note_part, &s);
+            expect_parts(s, parts, count);
         }
         pool_end();
     }
@@ -290,11 +322,10 @@ TEST(pool, every_part_once_on_a_thread_of_its_own)
     // Started afresh after a stop.
     ASSERT_EQ(pool_begin(4, 64), 4);
     seen_parts s;
-    for (int k = 0; k < pool_most; ++k)
-        s.runs[k] = 0;
-    pool_run(4, note_part, &s);
+    reset(&s);
+    pool_run(9, 4, note_part, &s);
     pool_end();
-    EXPECT_EQ(s.runs[3].load(), 1);
+    expect_parts(s, 9, 4);
     pool_stop();
 }
 
@@ -333,9 +364,9 @@ TEST(pool, kemrin_bits_on_a_pool_with_no_scratch)
     kemrin_scratch sc[1];
     y = guarded(s.rx1 * s.q1 * s.q2, NAN);
     info = guarded(s.q1 * s.q2, NAN);
-    const kemrin_args a = {ptr(c.xax1), ptr(c.cxc2), ptr(c.rhs), s.rx1,
-                           s.rc1,       s.q1,        s.q2,       y.data(),
-                           info.data()};
+    const kemrin_args a = {ptr(c.xax1), ptr(c.cxc2), ptr(c.rhs),
+                           s.rx1,       s.rc1,       s.q1,
+                           s.q2,        y.data(),    info.data()};
     ASSERT_TRUE(kemrin_take(&a, &sc[0]));
     kemrin_run_on(&a, sc, 1);
     kemrin_free(&sc[0]);
