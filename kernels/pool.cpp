@@ -56,7 +56,7 @@ struct thread {
     void* memory;  // its scratch, kept from call to call
     size_t bytes;
     pthread_cond_t wake;   // go changed, or quit
-    std::atomic<long> go;  // the round it is to run part k of
+    std::atomic<long> go;  // the last round it was called to
     long seen;             // the last round it ran (its own)
     bool asleep;           // waiting on wake (under lock)
 };
