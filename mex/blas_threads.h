@@ -11,7 +11,7 @@
 //
 // The plug-ins also run independent parts of a call (kemrin's blocks,
 // tarvel's slices) on threads of their own (kernels/pool.h), with the BLAS
-// held at one thread, where pool_rules below says that is faster.
+// held at one thread, where threads_rules below says that is faster.
 //
 // Compiled only with BLAS_THREADS (Octave on Linux and macOS).
 #ifndef BLAS_THREADS_H
@@ -97,9 +97,14 @@ static inline long threads_version()
     return v;
 }
 
-// A thread rule: calls of large flops or more run on a thread per
-// large_per_thread flops, calls from band_from up to band_to flops on
-// band_threads threads, all others on one thread; at most most threads.
+// A thread rule. On the BLAS's own threads (tarvel): calls of large flops
+// or more run on a thread per large_per_thread flops, calls from band_from
+// up to band_to flops on band_threads threads, all others on one thread;
+// at most most threads. On the plug-ins' own threads (pool_blocks and
+// pool_slices below): kemrin's blocks on at most sqrt(block flops /
+// block_unit) threads, tarvel's slices only where they are at least
+// blas_share of the BLAS's own count and each has under slice_most flops;
+// for both at most one thread per part_least flops of the call.
 struct threads_rule {
     long since;  // the oldest OpenBLAS release it is for
     double large;
@@ -108,6 +113,10 @@ struct threads_rule {
     double band_to;
     int band_threads;
     int most;
+    double block_unit;
+    double part_least;
+    double slice_most;
+    double blas_share;
 };
 
 // The rules per OpenBLAS release, oldest first, each measured on the
@@ -119,20 +128,20 @@ static const threads_rule threads_rules[] = {
     // threads, two or three threads were often slower than one, and past
     // eight the largest calls gained under 10% (and lost on a busy
     // machine) for twice the processor time.
-    {0, 128e6, 32e6, 0, 0, 1, 8},
+    {0, 128e6, 32e6, 0, 0, 1, 8, 1.7e3, 0.5e6, 100e6, 0.5},
     // 0.3.29: as 0.3.21, but from 32 to 64 Mflop four threads took 0.89
     // of one thread's time at each shape of the thread-count run, and the
     // plug-in with them 0.68 to 1.02 of its time with one, side by side
     // in two runs; elsewhere below 128 Mflop threads helped some shapes
     // and slowed others by as much.
-    {329, 128e6, 32e6, 32e6, 64e6, 4, 8},
+    {329, 128e6, 32e6, 32e6, 64e6, 4, 8, 1.7e3, 0.5e6, 100e6, 1.0},
     // 0.3.34: from 32 to 64 Mflop four threads took 0.63 to 0.91 of one
     // thread's time in every run, more threads gained less and lost under
     // load; from 64 to 128 Mflop some shapes lost with threads (rx = 64,
     // rc = 16: up to 1.15), below 32 Mflop too; from 128 Mflop on 0.3.21's
     // counts were as fast or faster (at rx = 192, rc = 2 seven threads beat
     // eight by 10 to 15%).
-    {334, 128e6, 32e6, 32e6, 64e6, 4, 8},
+    {334, 128e6, 32e6, 32e6, 64e6, 4, 8, 1.7e3, 0.5e6, 100e6, 1.0},
 };
 
 static inline const threads_rule* threads_rule_of(long version)
@@ -190,8 +199,8 @@ static inline bool threads_pool(int host)
 }
 
 // When a call's parts run on the pool's threads, each with the BLAS at one
-// thread, per OpenBLAS release measured (docs/octave-blas.md), as
-// threads_rules:
+// thread: the last four fields of threads_rules, measured on each release
+// (docs/octave-blas.md):
 // - kemrin: every solve takes a lock inside OpenBLAS (its buffer allocator)
 //   two or three times, so small solves on several threads queue on it.
 //   The count that ran fastest grew as the square root of a block's flops
@@ -212,27 +221,6 @@ static inline bool threads_pool(int host)
 //   slice: four slices took 0.9 to 1.4 times the time of 8 BLAS threads).
 //   Slices on our threads also leave no BLAS thread spinning after the
 //   call, which slowed the calls that came next.
-struct pool_rule {
-    long since;  // the oldest OpenBLAS release it is for
-    double block_unit;
-    double part_least;
-    double slice_most;
-    double blas_share;
-};
-
-static const pool_rule pool_rules[] = {
-    {0, 1.7e3, 0.5e6, 100e6, 0.5},
-    {329, 1.7e3, 0.5e6, 100e6, 1.0},
-};
-
-static inline const pool_rule* pool_rule_of(long version)
-{
-    const int count = sizeof pool_rules / sizeof pool_rules[0];
-    int k = 0;
-    while (k + 1 < count && pool_rules[k + 1].since <= version)
-        ++k;
-    return &pool_rules[k];
-}
 
 // count threads for parts, spread evenly: the fewest that take as many
 // rounds as count would (16 blocks or slices on 15 threads take two rounds,
@@ -245,7 +233,7 @@ static inline int pool_even(double parts, int count)
 
 // The threads for kemrin's blocks of rx1 x rx1 assembled from rc1 slices:
 // at most the host's count, the blocks and most; 1 for the serial solve.
-static inline int pool_blocks(const pool_rule* r, double rx1, double rc1,
+static inline int pool_blocks(const threads_rule* r, double rx1, double rc1,
                               double blocks, int host, int most)
 {
     const double block = 2 * rx1 * rx1 * rc1 + 2.0 / 3.0 * rx1 * rx1 * rx1;
@@ -259,7 +247,7 @@ static inline int pool_blocks(const pool_rule* r, double rx1, double rc1,
 // BLAS's own count for it is blas (threads_for): a slice a thread, at most
 // the host's count and most; 1 where one thread or the BLAS's own threads
 // serve better (too little work, too few slices, or slices too large).
-static inline int pool_slices(const pool_rule* r, double flops, double n,
+static inline int pool_slices(const threads_rule* r, double flops, double n,
                               int blas, int host, int most)
 {
     double want = fmin(n, floor(flops / r->part_least));

@@ -36,7 +36,7 @@ void run_threads(const kemrin_args* a, const kemrin_scratch* s)
 {
     const int host = threads_host();
     const int want = threads_pool(host)
-                         ? pool_blocks(pool_rule_of(threads_version()),
+                         ? pool_blocks(threads_rule_of(threads_version()),
                                        (double)a->rx1, (double)a->rc1,
                                        (double)(a->q1 * a->q2), host, pool_most)
                          : 1;

@@ -47,7 +47,7 @@ void run_threads(const tarvel_args* a, const tarvel_plan* p,
     const double f = flops(a);
     const int blas = threads_for(threads_rule_of(threads_version()), f, host);
     const int want = p->work && threads_pool(host)
-                         ? pool_slices(pool_rule_of(threads_version()), f,
+                         ? pool_slices(threads_rule_of(threads_version()), f,
                                        (double)a->n, blas, host, pool_most)
                          : 1;
     const int count = want > 1 ? pool_begin(want, tarvel_work_bytes(p)) : 1;

@@ -156,8 +156,8 @@ TEST(threads_rule, pool_threads_for_kemrin_blocks)
         {128, 8, 256, 0, 64, 1},   {128, 1, 7, 15, 64, 7},
     };
     for (const row& r : rows)
-        EXPECT_EQ(pool_blocks(pool_rule_of(321), r.rx1, r.rc1, r.blocks, r.host,
-                              r.most),
+        EXPECT_EQ(pool_blocks(threads_rule_of(321), r.rx1, r.rc1, r.blocks,
+                              r.host, r.most),
                   r.count)
             << "rx1 " << r.rx1 << " rc1 " << r.rc1 << " blocks " << r.blocks
             << " host " << r.host << " most " << r.most;
@@ -185,8 +185,8 @@ TEST(threads_rule, pool_threads_for_tarvel_slices)
         {1e8, 4, 1, 0, 64, 1},
     };
     for (const row& r : rows)
-        EXPECT_EQ(pool_slices(pool_rule_of(321), r.flops, r.n, r.blas, r.host,
-                              r.most),
+        EXPECT_EQ(pool_slices(threads_rule_of(321), r.flops, r.n, r.blas,
+                              r.host, r.most),
                   r.count)
             << r.flops << " flops, n " << r.n << " blas " << r.blas << " host "
             << r.host << " most " << r.most;
@@ -212,14 +212,15 @@ TEST(threads_rule, pool_rule_per_release)
         {334, 276.8e6, 8, 8, 8},   {334, 276.8e6, 7, 8, 1},
     };
     for (const row& r : rows)
-        EXPECT_EQ(
-            pool_slices(pool_rule_of(r.version), r.flops, r.n, r.blas, 15, 64),
-            r.count)
+        EXPECT_EQ(pool_slices(threads_rule_of(r.version), r.flops, r.n, r.blas,
+                              15, 64),
+                  r.count)
             << "release " << r.version << ", " << r.flops << " flops, n " << r.n
             << " blas " << r.blas;
     for (long v : {0L, 321L, 329L, 334L, 10000L}) {
-        EXPECT_EQ(pool_blocks(pool_rule_of(v), 128, 8, 256, 15, 64), 15) << v;
-        EXPECT_EQ(pool_blocks(pool_rule_of(v), 32, 8, 256, 15, 64), 4) << v;
-        EXPECT_EQ(pool_blocks(pool_rule_of(v), 12, 8, 4096, 15, 64), 1) << v;
+        EXPECT_EQ(pool_blocks(threads_rule_of(v), 128, 8, 256, 15, 64), 15)
+            << v;
+        EXPECT_EQ(pool_blocks(threads_rule_of(v), 32, 8, 256, 15, 64), 4) << v;
+        EXPECT_EQ(pool_blocks(threads_rule_of(v), 12, 8, 4096, 15, 64), 1) << v;
     }
 }
