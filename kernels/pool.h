@@ -29,11 +29,12 @@ typedef void (*pool_job)(void* ctx, int p, int slot);
 // The most threads a call runs on.
 enum { pool_most = 64 };
 
-// Takes the pool for a call of up to count parts, with scratch of bytes for
-// each thread after the first: returns the parts that can run at once, at
-// most count and pool_most. Returns 1, holding nothing, when another
-// caller has the pool or not even one thread or its scratch can be had;
-// otherwise the caller holds the pool until pool_end. The threads block
+// Takes the pool for a call on up to count threads (the calling one
+// included), with scratch of bytes for each thread after the first:
+// returns the threads the call can run on, at most count and pool_most.
+// Returns 1, holding nothing, when another caller has the pool or not even
+// one thread or its scratch can be had; otherwise the caller holds the pool
+// until pool_end. The threads block
 // every signal, so that a signal reaches the host's own threads.
 int pool_begin(int count, size_t bytes);
 

@@ -61,9 +61,9 @@ void tarvel_work_at(const tarvel_plan* p, const tarvel_scratch* base,
 
 // The same projection with the slices on count threads of the pool, which
 // the caller holds (pool_begin): s[0] from tarvel_take, s[1] to
-// s[count - 1] from tarvel_work_at. The slices
-// go in waves of count, slice first + k of a wave on s[k] through steps a
-// to e; then the calling thread adds the wave's contributions into the
+// s[count - 1] from tarvel_work_at. The slices go in waves of count, slice
+// first + k of a wave on s[k] through steps a to e, whichever thread takes
+// it; then the calling thread adds the wave's contributions into the
 // output in slice order (step f). Each slice makes the calls of the serial
 // run, so with the BLAS at one thread the results are the same bits.
 void tarvel_run_on(const tarvel_args* a, const tarvel_plan* p,

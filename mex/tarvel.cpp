@@ -45,10 +45,11 @@ void run_threads(const tarvel_args* a, const tarvel_plan* p,
 {
     const int host = threads_host();
     const double f = flops(a);
-    const int blas = threads_for(threads_rule_of(threads_version()), f, host);
+    const threads_rule* rule = threads_rule_of(threads_version());
+    const int blas = threads_for(rule, f, host);
     const int want = p->work && threads_pool(host)
-                         ? pool_slices(threads_rule_of(threads_version()), f,
-                                       (double)a->n, blas, host, pool_most)
+                         ? pool_slices(rule, f, (double)a->n, blas, host,
+                                       pool_most)
                          : 1;
     const int count = want > 1 ? pool_begin(want, tarvel_work_bytes(p)) : 1;
     if (count > 1) {

@@ -39,13 +39,15 @@ for round = 1:100
     bad = bad + any(~isfinite(Y(:))) + any(~isfinite(Z(:)));
     evalin('base', clears{mod(round, numel(clears)) + 1});
 end
-evalin('base', 'clear mex');
+% Octave unloads a .mex file (and its plug-in joins its threads) on clear
+% NAME; clear mex leaves it loaded.
+evalin('base', 'clear kemrin tarvel');
 left = setdiff(tasks(), before);
 
 tally('check', bad == 0, 'calls between the clears went wrong');
 tally('check', isempty(left), ...
-      sprintf('%d of the plug-ins'' threads left after clear mex', numel(left)));
-
+      sprintf('%d of the plug-ins'' threads left after clearing them', ...
+              numel(left)));
 
 cases = kemrin_cases();
 for k = 1:rows(cases)
@@ -56,7 +58,8 @@ for k = 1:rows(cases)
     [Y, I] = kemrin(X, C, R);
     tally('check', isequal(size(Y), size(Y1)) && all(same(Y, Y1)) && ...
           isequal(I, I1), sprintf('kemrin %s: not the serial bits', label));
-    tally('check', any(I(:) ~= 0), sprintf('kemrin %s: no singular block', label));
+    tally('check', any(I(:) ~= 0), ...
+          sprintf('kemrin %s: no singular block', label));
 end
 
 cases = tarvel_cases();
@@ -126,7 +129,8 @@ for k = 1:rows(shapes)
     X = rand(rx1, rx1, rc1) + repmat(rx1 * eye(rx1), [1 1 rc1]);
     C = rand(rc1, q1, q2) + 0.1;
     C(:, 1:7:end) = 0;
-    c(k, :) = {sprintf('rx1 = %d, rc1 = %d, %d x %d blocks', rx1, rc1, q1, q2), ...
+    c(k, :) = {sprintf('rx1 = %d, rc1 = %d, %d x %d blocks', ...
+                       rx1, rc1, q1, q2), ...
                X, C, rand(rx1, q1, q2) - 0.5};
 end
 end

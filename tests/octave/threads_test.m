@@ -4,8 +4,8 @@ function threads_test(dist, work)
 % before and after every kind of call (small and large, refused, out of
 % memory), and no call may add a thread to the process but those of the
 % plug-ins' own pools (at most the host's count less one each, started
-% once and kept), since the counts a call uses are at most the host's. With another BLAS the calls must still
-% give the right results. The threads counted are those the process runs
+% once and kept), since the counts a call uses are at most the host's.
+% With another BLAS the calls must still give the right results. The threads counted are those the process runs
 % once the host's BLAS has run a large product. The large calls' results are checked against
 % Octave's own arithmetic. Exits non-zero on any failure.
 with_nthreads(dist, work);
