@@ -1,29 +1,34 @@
 function make(outdir, name, varargin)
-%MAKE  Build the tarvel and kemrin plug-ins for the running host.
+%MAKE  Build the toolbox's plug-ins for the running host.
 %
-%   make               builds both plug-ins into the dist folder beside this
-%                      file, where the help files tarvel.m and kemrin.m are
+%   make               builds every plug-in of mex/sources.txt into the
+%                      dist folder beside this file, where each one's help
+%                      file NAME.m is
 %   make(outdir)       builds them into outdir and copies the help files
 %                      with Contents.m and chainops_test.m there
 %   make(outdir, name, src, ...)
 %                      builds the one plug-in name from the given sources
-%                      (paths relative to this folder) with the same recipe
+%                      (paths relative to this folder, written as in the
+%                      list) with the same recipe
 %
-%   The plug-ins and their sources are listed in mex/sources.txt.
+%   mex/sources.txt lists the plug-ins, their sources and the host
+%   libraries they link.
 %
-%   GNU Octave: builds tarvel.mex and kemrin.mex with mkoctfile --mex against
+%   GNU Octave: builds NAME.mex with mkoctfile --mex against
 %   the BLAS and LAPACK that Octave itself uses, linked with the flags
 %   mkoctfile reports for them (BLAS_LIBS, LAPACK_LIBS, FLIBS). Their
 %   integer is Octave's Fortran integer, as octave-config.h gives it (32
 %   bits on most builds): a call whose counts do not fit in it is refused.
 %   Only mexFunction is exported, with the markers mkoctfile --mex links in
 %   for Octave's loader (Octave 10 and later refuse a .mex without them),
-%   and the plug-ins are stripped. tarvel's two transposing copies run as
-%   cache-sized chunks (TILED_TRANSPOSE), with the same bits as the dcopy calls
-%   that the MATLAB builds make.
+%   and the plug-ins are stripped. The sources marked octave: in the list
+%   are built in too: transposing copies in cache-sized chunks, with the
+%   same bits as the dcopy calls that the MATLAB builds make, and the
+%   threads the plug-ins run their parts on.
 %
 %   MATLAB on 64-bit Linux, Windows and macOS: builds with mex, the 64-bit
-%   array API and the host's own ILP64 libraries -lmwblas and -lmwlapack;
+%   array API and the host's own ILP64 libraries that the list names for
+%   each plug-in (-lmwblas, -lmwlapack);
 %   the file extension is mexext (mexa64, mexw64, mexmaca64, mexmaci64).
 %   On macOS the routines are bound by the names with a trailing
 %   underscore, as on Linux, and Apple's linker is told to export
@@ -80,35 +85,36 @@ end
 end
 
 function plugins = read_sources(file)
-% The plug-ins of the list, one row each: its name and its sources. A
-% source marked octave: is the Octave build's alone (the threads its
-% plug-ins run on); MATLAB's plug-ins are built without it.
+% The plug-ins of the list, one row each: its name and its sources with
+% its host libraries (-lNAME). A source marked octave: is the Octave
+% build's alone; MATLAB's plug-ins are built without it.
 text = fileread(file);
 lines = regexp(text, '[^\r\n]+', 'match');
 plugins = cell(0, 2);
 for k = 1:numel(lines)
     words = regexp(lines{k}, '\S+', 'match');
     if ~isempty(words) && words{1}(1) ~= '#'
-        src = words(2:end);
-        mark = strncmp(src, 'octave:', 7);
-        if exist('OCTAVE_VERSION', 'builtin') ~= 0
-            src(mark) = cellfun(@(s) s(8:end), src(mark), 'UniformOutput', false);
-        else
-            src = src(~mark);
-        end
-        plugins(end + 1, :) = {words{1}, src}; %#ok<AGROW>
+        plugins(end + 1, :) = {words{1}, words(2:end)}; %#ok<AGROW>
     end
 end
 end
 
-function build(root, outdir, name, sources, octave)
+function build(root, outdir, name, words, octave)
+% words: the plug-in's sources (paths relative to root, octave: for the
+% Octave build's alone) and its host libraries, -lNAME, which the MATLAB
+% build links; the Octave build links Octave's BLAS and LAPACK instead.
+libs = words(strncmp(words, '-l', 2));
+sources = words(~strncmp(words, '-l', 2));
+mark = strncmp(sources, 'octave:', 7);
+if octave
+    sources(mark) = cellfun(@(s) s(8:end), sources(mark), 'UniformOutput', false);
+else
+    sources = sources(~mark);
+end
 src = cellfun(@(s) fullfile(root, s), sources, 'UniformOutput', false);
 if octave
     out = fullfile(outdir, [name '.mex']);
-    % TILED_TRANSPOSE: tarvel's two transposing copies as cache-sized chunks
-    % rather than dcopy calls (same bits); the MATLAB builds keep dcopy.
-    args = [{'--mex', '-Wall', '-Wextra', '-s', '-DOCTAVE_MEX', ...
-             '-DTILED_TRANSPOSE'}, ...
+    args = [{'--mex', '-Wall', '-Wextra', '-s', '-DOCTAVE_MEX'}, ...
             threads(), exports(root), {'-o', out}, src, host_libs()];
     [text, status] = mkoctfile(args{:});
     if ~isempty(text)
@@ -131,7 +137,7 @@ else
         mex_exports = {'LDFLAGS=$LDFLAGS -Wl,-exported_symbol,_mexFunction'};
     end
     mex('-largeArrayDims', '-outdir', outdir, '-output', name, src{:}, ...
-        mex_exports{:}, '-lmwblas', '-lmwlapack');
+        mex_exports{:}, libs{:});
     fprintf('built %s\n', fullfile(outdir, [name '.' mexext]));
 end
 end

@@ -6,7 +6,8 @@
 // part runs once, on a thread of its own, with every signal blocked; a busy
 // pool or scratch that cannot be had leaves the call on fewer threads.
 //
-// Built with BLAS_THREADS (and the Octave builds' TILED_TRANSPOSE); run
+// Built with BLAS_THREADS (the copies are the dcopy calls: the tiled ones
+// have their own test, tiled_transpose_tests); run
 // under the sanitizers, memcheck and ThreadSanitizer too.
 #include <gtest/gtest.h>
 #include <pthread.h>

@@ -1,8 +1,9 @@
 // The tiled transposing copies of the Octave builds against the dcopy calls
-// of the MATLAB builds, bit for bit: each copy step alone on buffers full of
-// NaN payloads, infinities, signed zeros and subnormals, and the whole
-// kernel on every shape of the table and on random shapes. The dcopy build
-// is checked against the closed form in tarvel_kernel_tests.
+// of the MATLAB builds' copy steps, bit for bit: each copy step alone on
+// buffers full of NaN payloads, infinities, signed zeros and subnormals,
+// and the whole projection, its copy steps made the tiled way as the Octave
+// builds make them, on every shape of the table and on random shapes. The
+// dcopy build is checked against the closed form in tarvel_kernel_tests.
 #include <gtest/gtest.h>
 
 #include <float.h>
@@ -13,7 +14,8 @@
 
 #include "helpers.h"
 #include "tables.h"
-#include "tarvel_tiled.h"
+#include "../kernels/tarvel_kernel.h"
+#include "../kernels/tiled_transpose.h"
 
 namespace {
 
@@ -54,9 +56,18 @@ void fill(double* v, size_t count, unsigned seed)
         v[e] = e % 3 == 0 ? of_bits(specials[(e / 3) % nspecial]) : u(gen);
 }
 
-tiled::tarvel_args tiled_of(const tarvel_args& a)
+// Step c or e of slice i as the Octave builds make it: the tiled copy on
+// the buffers and extents of the dcopy step (w2 to w1 as rx2 x rx1*rc2,
+// w2 from w1 as rx2 x rx2*rc2); any other step as the kernel makes it.
+void tiled_step(int step, const tarvel_args* a, const tarvel_scratch* s,
+                extent i)
 {
-    return {a.xax1, a.c, a.x, a.rx1, a.rc1, a.n, a.rc2, a.rx2, a.y};
+    if (step == tarvel_copy_c)
+        tiled_transpose(a->rx2, a->rx1 * a->rc2, s->w2, s->w1, true);
+    else if (step == tarvel_copy_e)
+        tiled_transpose(a->rx2, a->rx2 * a->rc2, s->w1, s->w2, false);
+    else
+        tarvel_step(step, a, s, i);
 }
 
 // Both buffers of one build's scratch after one copy step on work buffers
@@ -79,13 +90,10 @@ after copy_step(int step, const tarvel_args& a, bool tiled_build)
     fill(s.w1, p.ws, 5);
     fill(s.w2, p.ws, 6);
     standin_blas_reset();
-    if (tiled_build) {
-        const tiled::tarvel_args t = tiled_of(a);
-        const tiled::tarvel_scratch ts = {s.xs, s.cs, s.w1, s.w2};
-        tiled::tarvel_step(step, &t, &ts, 0);
-    } else {
+    if (tiled_build)
+        tiled_step(step, &a, &s, 0);
+    else
         tarvel_step(step, &a, &s, 0);
-    }
     r.dcopies = standin_blas_count("dcopy");
     r.bad = standin_blas_bad();
     r.w1.assign(s.w1, s.w1 + p.ws);
@@ -111,7 +119,7 @@ size_t first_diff(const vec& a, const vec& b)
 // 64; 96: 128; 128: 32), with row lengths from one chunk and a part to
 // several: the whole of both work buffers comes out the same bits, and only
 // the dcopy build calls dcopy, once per row.
-TEST(tarvel_tiled, copy_steps_keep_every_bit)
+TEST(tiled_transpose, copy_steps_keep_every_bit)
 {
     const mwSize rx2s[] = {1, 2, 7, 15, 16, 17, 31, 32, 33, 64, 65, 96, 100, 128};
     const mwSize rx1s[] = {1, 3, 16, 17, 40, 70};
@@ -147,22 +155,21 @@ vec run_build(const tarvel_args& base, size_t count, bool tiled_build,
     tarvel_args a = base;
     a.y = y.data();
     standin_blas_reset();
-    if (tiled_build) {
-        const tiled::tarvel_args t = tiled_of(a);
-        const tiled::tarvel_plan p = tiled::tarvel_plan_of(&t);
-        tiled::tarvel_scratch s;
-        if (!tiled::tarvel_take(&p, &s))
-            return {};
-        tiled::tarvel_run(&t, &p, &s);
-        tiled::tarvel_free(&p, &s);
-    } else {
-        const tarvel_plan p = tarvel_plan_of(&a);
-        tarvel_scratch s;
-        if (!tarvel_take(&p, &s))
-            return {};
+    const tarvel_plan p = tarvel_plan_of(&a);
+    tarvel_scratch s;
+    if (!tarvel_take(&p, &s))
+        return {};
+    if (!tiled_build) {
         tarvel_run(&a, &p, &s);
-        tarvel_free(&p, &s);
+    } else if (p.work) {
+        // tarvel_run's order of steps.
+        tiled_step(tarvel_gather_x, &a, &s, 0);
+        tiled_step(tarvel_gather_c, &a, &s, 0);
+        for (extent i = 0; i < a.n; ++i)
+            for (int st = tarvel_dgemm_a; st <= tarvel_daxpy_f; ++st)
+                tiled_step(st, &a, &s, i);
     }
+    tarvel_free(&p, &s);
     *dcopies = standin_blas_count("dcopy");
     return y;
 }
@@ -194,7 +201,7 @@ void expect_same(const tshape& s, unsigned seed)
     EXPECT_EQ(td, gathers);
 }
 
-TEST(tarvel_tiled, table_shapes_same_bits)
+TEST(tiled_transpose, table_shapes_same_bits)
 {
     unsigned seed = 100;
     for (const tshape& s : tarvel_table())
@@ -203,7 +210,7 @@ TEST(tarvel_tiled, table_shapes_same_bits)
 
 // Random shapes, extents from 1 (rc2 from 0) to 70: one tile and more each
 // way for any tile from 8 to 64.
-TEST(tarvel_tiled, random_shapes_same_bits)
+TEST(tiled_transpose, random_shapes_same_bits)
 {
     std::mt19937 gen(2027);
     auto pick = [&](mwSize lo, mwSize hi) {
