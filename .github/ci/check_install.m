@@ -1,11 +1,12 @@
 function check_install(folder, ext)
-%CHECK_INSTALL  The check each CI job ends with: tarvel and kemrin resolve to
-%   the files NAME.EXT of folder (ext is 'mex', 'mexa64', 'mexw64', another
+%CHECK_INSTALL  The check each CI job ends with: the toolbox's functions
+%   (its .m files in folder, function_names) resolve to the files NAME.EXT
+%   of folder (ext is 'mex', 'mexa64', 'mexw64', another
 %   mexext or 'm'), chainops_test, whose whole output goes into the log,
 %   passes, and in MATLAB the argument hints of folder pass MATLAB's own
 %   check (check_signatures). Raises an error otherwise, which fails the job.
 folder = absolute_path(folder);
-for f = {'tarvel', 'kemrin'}
+for f = function_names(folder)
     got = which(f{1});
     want = fullfile(folder, [f{1} '.' ext]);
     fprintf('which %s: %s\n', f{1}, got);

@@ -1,14 +1,15 @@
 function check_toolbox(mltbx, unpacked)
 %CHECK_TOOLBOX  The check of the toolbox file in a fresh MATLAB: installs
-%   mltbx with matlab.addons.install, and checks that tarvel and kemrin then
+%   mltbx with matlab.addons.install, and checks that the functions (the
+%   .m files of unpacked, function_names) then
 %   resolve to the installed files (not to the checkout, nor to unpacked,
 %   the folder of the unpacked zip), that these are the zip's files byte for
 %   byte (the plug-ins where the zip has them for this platform, otherwise
 %   the .m code), and that chainops_test and the argument hints pass
 %   (check_install); then uninstalls it (uninstall_toolbox), after which
-%   neither may resolve there. Raises an error, which fails the job,
+%   none may resolve there. Raises an error, which fails the job,
 %   otherwise.
-names = {'tarvel', 'kemrin'};
+names = function_names(unpacked);
 for k = 1:numel(names)
     if ~isempty(which(names{k}))
         error('check_toolbox: %s resolves to %s before the install', ...
@@ -17,14 +18,14 @@ for k = 1:numel(names)
 end
 % The zip holds no macOS plug-ins: there the .m code serves.
 ext = mexext;
-if ~exist(fullfile(unpacked, ['tarvel.' ext]), 'file')
+if ~exist(fullfile(unpacked, [names{1} '.' ext]), 'file')
     ext = 'm';
 end
 fprintf('%s: the files that should serve are NAME.%s\n', computer('arch'), ext);
 addon = matlab.addons.install(mltbx, true);
 disp(addon);
 try
-    folder = fileparts(which('tarvel'));
+    folder = fileparts(which(names{1}));
     fprintf('installed in %s\n', folder);
     for k = 1:numel(names)
         got = which(names{k});

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # octave_package.sh RELEASE: installs the Octave package of the folder
 # RELEASE for this user (pkg install -verbose, so that make's output of the
-# plug-in build is in the log), loads it, and runs check_install: tarvel and
-# kemrin must resolve to the package's .mex files and chainops_test must
+# plug-in build is in the log), loads it, and runs check_install: each
+# function must resolve to the package's .mex file and chainops_test must
 # pass. OCTAVE names the Octave to run (octave-cli by default). On Windows
 # OCTAVE_ROOT names the unpacked Octave for Windows: its
 # mingw64/bin/octave-cli.exe runs with what Octave's own launcher

@@ -7,13 +7,35 @@ if exist('OCTAVE_VERSION', 'builtin')
 else
     host = ['MATLAB ' version];
 end
-fprintf('chainops_test: tarvel and kemrin on %s, %s (%s)\n', host, computer, mexext);
+names = functions_of(folder);
+fprintf('chainops_test: %s on %s, %s (%s)\n', listed(names), host, computer, mexext);
 fprintf('chainops: %s\n', toolbox_version(folder));
-for fn = {'tarvel', 'kemrin'}
-    fprintf('%s: %s\n', fn{1}, resolved(fn{1}));
+for k = 1:numel(names)
+    fprintf('%s: %s\n', names{k}, resolved(names{k}));
 end
 fprintf('BLAS: %s\n', reported('-blas'));
 fprintf('LAPACK: %s\n', reported('-lapack'));
+end
+
+function names = functions_of(folder)
+% The toolbox's functions: the .m files of folder, each a plug-in's help
+% and fallback code, but Contents.m and chainops_test.m.
+files = dir(fullfile(folder, '*.m'));
+names = {};
+for k = 1:numel(files)
+    name = files(k).name(1:end - 2);
+    if ~any(strcmp(name, {'Contents', 'chainops_test'}))
+        names{end + 1} = name; %#ok<AGROW>
+    end
+end
+end
+
+function s = listed(names)
+% 'a', 'a and b', 'a, b and c'.
+s = names{end};
+if numel(names) > 1
+    s = [sprintf('%s, ', names{1:end - 2}) names{end - 1} ' and ' s];
+end
 end
 
 function v = toolbox_version(folder)

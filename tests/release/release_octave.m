@@ -10,7 +10,7 @@ function release_octave(step, varargin)
 %       or 'm' (nothing could be compiled: the .m code alone, and one line
 %       says so)
 %   release_octave('use', tmp, want, version)
-%       pkg load: tarvel and kemrin resolve to the package's plug-ins (or
+%       pkg load: the functions resolve to the package's plug-ins (or
 %       its .m files), their help texts show, the version is the
 %       release's; the test files, the built-in tests, pkg test and the
 %       package's chainops_test pass
@@ -86,10 +86,10 @@ have = @(f) exist(fullfile(d, f), 'file') ~= 0;
 helpers = dir(fullfile(fileparts(mfilename('fullpath')), '..', '..', 'dist', 'private', '*.m'));
 helpers = strcat('private/', {helpers.name});
 tally('check', numel(helpers) > 1, 'no dist/private/*.m found in the source tree');
-for f = [{'tarvel.m', 'kemrin.m', 'chainops_test.m', 'resources/functionSignatures.json'}, helpers]
+for f = [strcat(plugin_names(), '.m'), {'chainops_test.m', 'resources/functionSignatures.json'}, helpers]
     tally('check', have(f{1}), ['not installed: ' f{1}]);
 end
-for f = {'tarvel.mex', 'kemrin.mex'}
+for f = strcat(plugin_names(), '.mex')
     tally('check', have(f{1}) == strcmp(want, 'mex'), ...
           sprintf('%s %s installed', f{1}, merge(have(f{1}), 'is', 'is not')));
 end
@@ -110,7 +110,7 @@ if strcmp(want, 'mex')
 else
     resolve(d, '.m');
 end
-for fn = {'tarvel', 'kemrin'}
+for fn = plugin_names()
     h = evalc(['help ' fn{1}]);
     tally('check', ~isempty(strfind(h, [upper(fn{1}) '  '])), ['help ' fn{1} ' shows no help text']);
 end
@@ -183,7 +183,7 @@ lines = strsplit(strtrim(text), "\n");
 tally('check', ~isempty(regexp(lines{end}, '^[1-9]\d* passed, 0 failed$', 'once')), ...
       ['chainops_test ended with: ' lines{end}]);
 kind = merge(strcmp(ext, '.mex'), 'plug-in', '.m code');
-for fn = {'tarvel', 'kemrin'}
+for fn = plugin_names()
     m = regexp(text, ['^' fn{1} ': (\S+) \(([^:)]*)'], 'tokens', 'once', 'lineanchors');
     want = fullfile(folder, [fn{1} ext]);
     tally('check', numel(m) == 2 && strcmp(canonicalize_file_name(m{1}), ...
@@ -203,8 +203,8 @@ pkg('global_list', fullfile(tmp, 'global_list'));
 end
 
 function resolve(folder, ext)
-% tarvel and kemrin are the files of that folder with that extension.
-for fn = {'tarvel', 'kemrin'}
+% Each plug-in's function is the file of that folder with that extension.
+for fn = plugin_names()
     want = canonicalize_file_name(fullfile(folder, [fn{1} ext]));
     got = canonicalize_file_name(which(fn{1}));
     tally('check', ~isempty(want) && strcmp(got, want), ...
@@ -214,14 +214,14 @@ end
 
 function blocks = run_tests(folder)
 % The test files of tests/octave and the built-in tests of the .m files in
-% folder, against whatever tarvel and kemrin resolve to. Returns the
-% number of built-in tests, counted in the files.
-for f = {'tarvel_tests', 'kemrin_tests', 'refusal_tests'}
+% folder, against whatever the functions resolve to. Returns the number of
+% built-in tests, counted in the files.
+for f = [strcat(plugin_names(), '_tests'), {'refusal_tests'}]
     [n, m] = test(f{1}, 'quiet', stdout);
     tally('check', m > 0 && n == m, sprintf('%s: %d of %d passed', f{1}, n, m));
 end
 blocks = 0;
-for fn = {'tarvel', 'kemrin'}
+for fn = plugin_names()
     file = fullfile(folder, [fn{1} '.m']);
     tally('check', strcmp(canonicalize_file_name(file_in_loadpath([fn{1} '.m'])), ...
                           canonicalize_file_name(file)), ['test ' fn{1} ' would not read ' file]);

@@ -19,7 +19,9 @@ server=$(dirname "$wine")/wineserver
 for f in casetab.exe libmx.dll libmex.dll libmwblas.dll libmwlapack.dll; do
   [ -f "$bin/$f" ] || fail "$bin/$f missing: the Windows build did not run"
 done
-for f in tarvel kemrin; do
+# The plug-ins of the source tree's list.
+names=$(awk '/^[a-z]/ { print $1 }' "$(dirname "$0")/../../mex/sources.txt")
+for f in $names; do
   [ -f "$plugins/$f.mexw64" ] || fail "$plugins/$f.mexw64 missing: the Windows build did not run"
 done
 
