@@ -35,6 +35,16 @@ struct kemrin_scratch {
 // blocks are solved rx1*rx1 and rc1.
 bool kemrin_fits(const kemrin_args* a, extent most);
 
+// True when the block count q1*q2 fits, which the outcomes (info, q1 x q2)
+// take as their count of doubles: checked where they are asked for. Without
+// them a call that solves no block needs no block count (rx1 = 0 leaves
+// q1*q2 unformed by any check above).
+static inline bool kemrin_info_fits(extent q1, extent q2)
+{
+    extent blocks;
+    return mulfit(q1, q2, &blocks);
+}
+
 // Takes the scratch from the heap, and nothing where no block is solved;
 // false, with nothing taken, when it cannot be had.
 bool kemrin_take(const kemrin_args* a, kemrin_scratch* s);

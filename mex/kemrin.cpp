@@ -95,10 +95,8 @@ extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
     // The second output only when asked for: with one, the call is what it
     // always was.
     const bool want_info = nlhs >= 2;
-    extent blocks;
     kemrin_args a = {xax1, cxc2, rhs, rx1, rc1, q1, q2, nullptr, nullptr};
-    if (!kemrin_fits(&a, blas_max) ||
-        (want_info && !mulfit(q1, q2, &blocks))) {
+    if (!kemrin_fits(&a, blas_max) || (want_info && !kemrin_info_fits(q1, q2))) {
         mexPrintf("XAX1, CXC2 and rhs are too large!\n");
         return;
     }
