@@ -104,12 +104,15 @@ cp -r "$tree/dist/private" "$tree/dist/resources" "$tree/dist/Contents.m" "$tree
 # that this build carries none, and what of the documentation ships in the
 # zip. (No & or | in these: sed's replacement.)
 what="what each host needs and how it was tested, the messages and the .m code"
+# "`help a`, `help b`": each plug-in's help.
+helps=$(for n in $names; do printf '`help %s`, ' "$n"; done)
+helps=${helps%, }
 if [ -n "${GITHUB_SERVER_URL:-}" ] && [ -n "${GITHUB_REPOSITORY:-}" ]; then
   site=$GITHUB_SERVER_URL/$GITHUB_REPOSITORY
   docs="The documentation of this release ($what) is online: $site/tree/v$version/docs"
   issues="To report a problem, open an issue at $site/issues."
 else
-  docs="This zip was built outside the hosted workflow and carries no address of the chainops repository. In it, \`help tarvel\`, \`help kemrin\` and \`help chainops_test\` document the functions and the check, and \`NEWS.md\` what changed; the rest of the documentation ($what) is the docs/ folder of the source tree it was built from."
+  docs="This zip was built outside the hosted workflow and carries no address of the chainops repository. In it, $helps and \`help chainops_test\` document the functions and the check, and \`NEWS.md\` what changed; the rest of the documentation ($what) is the docs/ folder of the source tree it was built from."
   issues="To report a problem, tell whoever gave you this zip, or open an issue on the tracker of the repository it came from."
 fi
 sed -e "s/@VERSION@/$version/g" -e "s|@DOCS@|$docs|" -e "s|@ISSUES@|$issues|" \

@@ -1,7 +1,7 @@
 function build_mex()
 % Builds the plug-ins with make.m, as a build from the repository does, and
 % moves them into ../inst beside their help files, so that pkg install puts
-% each tarvel.mex in the same folder as tarvel.m: there Octave runs the
+% each NAME.mex in the same folder as NAME.m: there Octave runs the
 % plug-in and still finds its help text, which it would not if the plug-in
 % sat in the package's architecture-dependent folder.
 %
@@ -26,7 +26,7 @@ try
     fprintf('%s', text);
 catch
     write_text(note, sprintf(['installed without plug-ins, since they did not ' ...
-        'compile: tarvel and kemrin run as .m code, more slowly. To build ' ...
+        'compile: the functions run as .m code, more slowly. To build ' ...
         'them, install octave-dev and a C++ compiler (Octave for Windows ' ...
         'brings its own MinGW), then reinstall\n']));
     return
