@@ -57,7 +57,13 @@ function varargout = tarvel(XAX1, C, x, varargin)
 %   side by side give Y.
 %
 %   The compiled plug-in may also print "Out of memory in tarvel!" when its
-%   scratch memory cannot be had; it then returns no output either.
+%   scratch memory cannot be had; it then returns no output either. With rc2
+%   zero, and n, rx1, rc1 and rx2 not, Y has no elements, but the plug-in
+%   still takes its scratch, two buffers of rx2*max(rx1, rx2)*rc1 doubles
+%   among it: where that cannot be had it prints this line where the code
+%   below returns the empty Y. So tarvel(1, zeros(1, 1, 0), ones(1, 1, 2^20))
+%   is refused by the plug-in, whose buffers would take 8 TiB each, and
+%   gives a 2^40 x 0 Y from this file.
 %
 %   Example:
 %

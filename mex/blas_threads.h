@@ -5,9 +5,9 @@
 // count its work calls for and gives the host back its own count before it
 // returns. How many threads a call's work calls for depends on the OpenBLAS
 // release, which openblas_get_config names: threads_rules below holds the
-// rule of each release measured. With any other BLAS, or on a platform
-// without a run-time lookup, the count is left alone and the calls below do
-// nothing.
+// rules measured, each from the oldest release it was measured on. With
+// any other BLAS, or on a platform without a run-time lookup, the count is
+// left alone and the calls below do nothing.
 //
 // The plug-ins also run independent parts of a call (kemrin's blocks,
 // tarvel's slices) on threads of their own (kernels/pool.h), with the BLAS
@@ -119,29 +119,26 @@ struct threads_rule {
     double blas_share;
 };
 
-// The rules per OpenBLAS release, oldest first, each measured on the
-// release it names (docs/octave-blas.md): a release takes the rule of the
-// nearest one at or below it, and a release older than all of them, or
-// one that cannot be read, the first.
+// The rules per OpenBLAS release, oldest first, one row per rule measured,
+// each from the oldest release it was measured on (docs/octave-blas.md): a
+// release takes the rule of the nearest row at or below it, and a release
+// older than all of them, or one that cannot be read, the first.
 static const threads_rule threads_rules[] = {
     // 0.3.21: calls below about 128 Mflop ran no faster on several
     // threads, two or three threads were often slower than one, and past
     // eight the largest calls gained under 10% (and lost on a busy
     // machine) for twice the processor time.
     {0, 128e6, 32e6, 0, 0, 1, 8, 1.7e3, 0.5e6, 100e6, 0.5},
-    // 0.3.29: as 0.3.21, but from 32 to 64 Mflop four threads took 0.89
-    // of one thread's time at each shape of the thread-count run, and the
-    // plug-in with them 0.68 to 1.02 of its time with one, side by side
-    // in two runs; elsewhere below 128 Mflop threads helped some shapes
-    // and slowed others by as much.
-    {329, 128e6, 32e6, 32e6, 64e6, 4, 8, 1.7e3, 0.5e6, 100e6, 1.0},
-    // 0.3.34: from 32 to 64 Mflop four threads took 0.63 to 0.91 of one
-    // thread's time in every run, more threads gained less and lost under
-    // load; from 64 to 128 Mflop some shapes lost with threads (rx = 64,
-    // rc = 16: up to 1.15), below 32 Mflop too; from 128 Mflop on 0.3.21's
+    // 0.3.29 and 0.3.34, measured alike: from 32 to 64 Mflop four threads
+    // took 0.89 of one thread's time at each shape of the thread-count run
+    // on 0.3.29 (the plug-in with them 0.68 to 1.02 of its time with one,
+    // side by side in two runs) and 0.63 to 0.91 in every run on 0.3.34;
+    // more threads gained less and lost under load. Elsewhere below 128
+    // Mflop threads helped some shapes and slowed others by as much
+    // (rx = 64, rc = 16: up to 1.15 on 0.3.34); from 128 Mflop on 0.3.21's
     // counts were as fast or faster (at rx = 192, rc = 2 seven threads beat
-    // eight by 10 to 15%).
-    {334, 128e6, 32e6, 32e6, 64e6, 4, 8, 1.7e3, 0.5e6, 100e6, 1.0},
+    // eight by 10 to 15% on 0.3.34).
+    {329, 128e6, 32e6, 32e6, 64e6, 4, 8, 1.7e3, 0.5e6, 100e6, 1.0},
 };
 
 static inline const threads_rule* threads_rule_of(long version)
@@ -199,8 +196,8 @@ static inline bool threads_pool(int host)
 }
 
 // When a call's parts run on the pool's threads, each with the BLAS at one
-// thread: the last four fields of threads_rules, measured on each release
-// (docs/octave-blas.md):
+// thread: the last four fields of threads_rules, measured on 0.3.21, 0.3.29
+// and 0.3.34 (docs/octave-blas.md):
 // - kemrin: every solve takes a lock inside OpenBLAS (its buffer allocator)
 //   two or three times, so small solves on several threads queue on it.
 //   The count that ran fastest grew as the square root of a block's flops

@@ -48,6 +48,42 @@ TEST(threads_rule, release_from_config_text)
             << (r.text ? r.text : "(null)");
 }
 
+// Every field of a rule but the release it holds from; a field added to
+// threads_rule changes its size and stops the build here until it is
+// compared too.
+static_assert(sizeof(threads_rule) ==
+                  sizeof(long) + 8 * sizeof(double) + 2 * sizeof(int),
+              "same_rule compares every field of threads_rule");
+
+namespace {
+
+bool same_rule(const threads_rule& a, const threads_rule& b)
+{
+    return a.large == b.large && a.large_per_thread == b.large_per_thread &&
+           a.band_from == b.band_from && a.band_to == b.band_to &&
+           a.band_threads == b.band_threads && a.most == b.most &&
+           a.block_unit == b.block_unit && a.part_least == b.part_least &&
+           a.slice_most == b.slice_most && a.blas_share == b.blas_share;
+}
+
+}  // namespace
+
+// One row per rule: two rows in turn with the same rule would be one rule
+// told twice, the later row only a release it was measured on again. The
+// rows hold from releases in rising order, the first from every release.
+TEST(threads_rule, a_row_per_rule)
+{
+    const int count = sizeof threads_rules / sizeof threads_rules[0];
+    EXPECT_EQ(threads_rules[0].since, 0);
+    for (int k = 0; k + 1 < count; ++k) {
+        EXPECT_LT(threads_rules[k].since, threads_rules[k + 1].since) << k;
+        EXPECT_FALSE(same_rule(threads_rules[k], threads_rules[k + 1]))
+            << "rows " << k << " and " << k + 1 << " (from "
+            << threads_rules[k].since << " and " << threads_rules[k + 1].since
+            << ") hold the same rule";
+    }
+}
+
 TEST(threads_rule, count_per_release_flops_and_host)
 {
     struct row {
@@ -88,8 +124,9 @@ TEST(threads_rule, count_per_release_flops_and_host)
         {"OpenBLAS 0.3.26", 100e6, 15, 1},
         {"OpenBLAS 0.3.28", 40e6, 15, 1},
         {"OpenBLAS 0.3.28", 1e10, 15, 8},
-        // 0.3.29, and the releases up to the next one measured: four
-        // threads from 32 to 64 Mflop, otherwise 0.3.21's rule.
+        // 0.3.29, and every later release (one rule, measured alike on
+        // 0.3.29 and 0.3.34): four threads from 32 to 64 Mflop, otherwise
+        // 0.3.21's rule.
         {"OpenBLAS 0.3.29 NO_LAPACKE DYNAMIC_ARCH", 40e6, 15, 4},
         {"OpenBLAS 0.3.29", 31.9e6, 15, 1},
         {"OpenBLAS 0.3.29", 32e6, 15, 4},
@@ -102,9 +139,9 @@ TEST(threads_rule, count_per_release_flops_and_host)
         {"OpenBLAS 0.3.31", 40e6, 15, 4},
         {"OpenBLAS 0.3.33", 40e6, 15, 4},
         {"OpenBLAS 0.3.33", 200e6, 15, 6},
-        // 0.3.34: one thread below 32 Mflop, four from 32 to 64 Mflop, one
-        // again up to 128 Mflop, a thread per 32 Mflop from there, at most
-        // eight; and every later release.
+        // 0.3.34 as measured: one thread below 32 Mflop, four from 32 to 64
+        // Mflop, one again up to 128 Mflop, a thread per 32 Mflop from
+        // there, at most eight; and every later release.
         {"OpenBLAS 0.3.34 NO_LAPACKE DYNAMIC_ARCH", 0, 15, 1},
         {"OpenBLAS 0.3.34", 31.9e6, 15, 1},
         {"OpenBLAS 0.3.34", 32e6, 15, 4},

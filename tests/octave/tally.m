@@ -3,7 +3,9 @@ function out = tally(what, ok, label)
 %   tally('reset')           starts counting
 %   tally('check', ok, label) counts one check; prints label when it fails
 %   n = tally('failed')      failures so far
-%   tally('report')          prints "N passed, N failed"
+%   tally('report')          prints "N passed, N failed"; an error when no
+%                            check ran, so that a driver whose checks were
+%                            all skipped fails whatever it does next
 persistent passed failed
 if isempty(passed)
     passed = 0;
@@ -25,5 +27,8 @@ switch what
         out = failed;
     case 'report'
         printf('%d passed, %d failed\n', passed, failed);
+        if passed + failed == 0
+            error('tally: no check ran');
+        end
 end
 end
