@@ -8,6 +8,10 @@ function make(outdir, name, varargin)
 %   make(outdir, name, src, ...)
 %                      builds the one plug-in name from the given sources
 %                      (paths relative to this folder) with the same recipe
+%   make(outdir, name, src, ..., '-nothreads')
+%                      the same without the plug-in's control of the BLAS
+%                      threads (BLAS_THREADS): it runs on whatever thread
+%                      count the BLAS has, for measuring those counts
 %
 %   The plug-ins and their sources are listed in mex/sources.txt.
 %
@@ -53,12 +57,13 @@ if ~exist(outdir, 'dir')
 end
 
 if nargin >= 2
-    build(root, outdir, name, varargin, octave);
+    bare = strcmp(varargin, '-nothreads');
+    build(root, outdir, name, varargin(~bare), octave, ~any(bare));
     return
 end
 plugins = read_sources(fullfile(root, 'mex', 'sources.txt'));
 for k = 1:size(plugins, 1)
-    build(root, outdir, plugins{k, 1}, plugins{k, 2}, octave);
+    build(root, outdir, plugins{k, 1}, plugins{k, 2}, octave, true);
 end
 
 % The help files, the fallback code for hosts without a plug-in, the
@@ -101,15 +106,19 @@ for k = 1:numel(lines)
 end
 end
 
-function build(root, outdir, name, sources, octave)
+function build(root, outdir, name, sources, octave, own_threads)
 src = cellfun(@(s) fullfile(root, s), sources, 'UniformOutput', false);
 if octave
     out = fullfile(outdir, [name '.mex']);
+    control = {};
+    if own_threads
+        control = threads();
+    end
     % TILED_TRANSPOSE: tarvel's two transposing copies as cache-sized chunks
     % rather than dcopy calls (same bits); the MATLAB builds keep dcopy.
     args = [{'--mex', '-Wall', '-Wextra', '-s', '-DOCTAVE_MEX', ...
              '-DTILED_TRANSPOSE'}, ...
-            threads(), exports(root), {'-o', out}, src, host_libs()];
+            control, exports(root), {'-o', out}, src, host_libs()];
     [text, status] = mkoctfile(args{:});
     if ~isempty(text)
         fprintf('%s', text);
