@@ -75,10 +75,11 @@ for env = {"octave_default", "octave_one"}
   endfor
 endfor
 
-% The release the builds were timed against, and the sweep (not a case:
-% a row of its own for the targets).
-was = strtok ([key_all(in.octave_default, "against"), key_all(in.octave_one, "against"), ...
-               {"the release before"}]{1});
+% The release the builds were timed against (the first word of its key,
+% its name), and the sweep (not a case: a row of its own for the targets).
+was = [cellfun(@strtok, [key_all(in.octave_default, "against"), ...
+                         key_all(in.octave_one, "against")], "uniformoutput", false), ...
+       {"the earlier release"}]{1};
 S = R(1);
 for f = fieldnames (S)'
   S.(f{1}) = NaN;
