@@ -28,8 +28,10 @@ if [ -n "$commit" ]; then
   git -C "$src" archive "$commit" | tar -x -C "$a"
 fi
 "$exe" data "$work/data"
-"${octave[@]}" --eval "addpath('$src'); make('$work/b')" > "$work/make.log" 2>&1
-"${octave[@]}" --eval "addpath('$a'); make('$work/a')" >> "$work/make.log" 2>&1
+# Each make.m runs in its own tree: Octave takes a make.m in the current
+# folder before one on the path.
+"${octave[@]}" --eval "cd('$src'); make('$work/b')" > "$work/make.log" 2>&1
+"${octave[@]}" --eval "cd('$a'); make('$work/a')" >> "$work/make.log" 2>&1
 { uptime; } >> "$work/load.txt"
 env -u OPENBLAS_NUM_THREADS -u OMP_NUM_THREADS "${octave[@]}" \
   "$src/bench/octave/bench_threads.m" "$src" "$work/data" "$work/w" "$out" \

@@ -32,12 +32,16 @@ quick = ! isempty (getenv ("BENCH_QUICK"));
 
 % The plug-ins as make.m builds them for this Octave, but without their
 % thread control, so that the count set beforehand is the one they run on.
-addpath (root);
+% ROOT's make.m, run in ROOT, since Octave takes a make.m in the current
+% folder before one on the path.
 [plugins, sources] = bench_plugins (root);
+here = pwd ();
+cd (root);
 for k = 1:numel (plugins)
   make (work, [plugins{k} "_free"], sources{k}{:}, "-nothreads");
 endfor
 make (work, "set_threads", "bench/octave/set_threads.cpp");
+cd (here);
 variants = {"a", "b"}(1:numel (dirs));
 for d = 1:numel (dirs)
   for k = 1:numel (plugins)
