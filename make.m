@@ -10,6 +10,10 @@ function make(outdir, name, varargin)
 %                      builds the one plug-in name from the given sources
 %                      (paths relative to this folder, written as in the
 %                      list) with the same recipe
+%   make(outdir, name, src, ..., '-nothreads')
+%                      the same without the plug-in's control of the BLAS
+%                      threads (BLAS_THREADS): it runs on whatever thread
+%                      count the BLAS has, for measuring those counts
 %
 %   mex/sources.txt lists the plug-ins, their sources and the host
 %   libraries they link.
@@ -58,12 +62,13 @@ if ~exist(outdir, 'dir')
 end
 
 if nargin >= 2
-    build(root, outdir, name, varargin, octave);
+    bare = strcmp(varargin, '-nothreads');
+    build(root, outdir, name, varargin(~bare), octave, ~any(bare));
     return
 end
 plugins = read_sources(fullfile(root, 'mex', 'sources.txt'));
 for k = 1:size(plugins, 1)
-    build(root, outdir, plugins{k, 1}, plugins{k, 2}, octave);
+    build(root, outdir, plugins{k, 1}, plugins{k, 2}, octave, true);
 end
 
 % The help files, the fallback code for hosts without a plug-in, the
@@ -99,7 +104,7 @@ for k = 1:numel(lines)
 end
 end
 
-function build(root, outdir, name, words, octave)
+function build(root, outdir, name, words, octave, own_threads)
 % words: the plug-in's sources (paths relative to root, octave: for the
 % Octave build's alone) and its host libraries, -lNAME, which the MATLAB
 % build links; the Octave build links Octave's BLAS and LAPACK instead.
@@ -114,8 +119,12 @@ end
 src = cellfun(@(s) fullfile(root, s), sources, 'UniformOutput', false);
 if octave
     out = fullfile(outdir, [name '.mex']);
+    control = {};
+    if own_threads
+        control = threads();
+    end
     args = [{'--mex', '-Wall', '-Wextra', '-s', '-DOCTAVE_MEX'}, ...
-            threads(), exports(root), {'-o', out}, src, host_libs()];
+            control, exports(root), {'-o', out}, src, host_libs()];
     [text, status] = mkoctfile(args{:});
     if ~isempty(text)
         fprintf('%s', text);

@@ -3,6 +3,9 @@
 # records and the report (octave/report.m) into OUT_DIR.
 #   run.sh BENCH_NATIVE PLUGIN_DIR OUT_DIR
 # BENCH_QUICK=1 shortens every benchmark and runs each Octave process once.
+# BENCH_AGAINST=COMMIT (a commit, tag or branch of this repository) names
+# the earlier release the Octave builds are timed against; by default the
+# release before this tree's (against_default below).
 # BENCH_ROOT=DIR runs the Octave side in DIR, the root file system of
 # another Debian release (tests/roots), on plug-ins built there by that
 # root's Octave (make.m) into OUT_DIR/plugins in place of PLUGIN_DIR, since
@@ -16,24 +19,46 @@ set -euo pipefail
 default_env() { env -u OPENBLAS_NUM_THREADS -u OMP_NUM_THREADS "$@"; }
 octave=(octave-cli --norc --quiet --no-history)
 
-# The release the Octave builds are timed against, built from its commit
-# (the one place it is named) by its own make.m with this run's Octave into
-# OUT/release-NAME/dist; sets old, empty when it cannot be built.
-against=1.2.0
-against_commit=5a06b60092fa3cc4248d60b375ffd08b82a22daf
+# The commit of the release the Octave builds are timed against unless
+# BENCH_AGAINST names another: the release before this tree's, the one
+# place it is written.
+against_default=5a06b60092fa3cc4248d60b375ffd08b82a22daf
+
+# have_builds DIR: every plug-in of the list has its Octave build in DIR.
+have_builds() {
+  local fn
+  for fn in "${names[@]}"; do
+    [ -e "$1/$fn.mex" ] || return 1
+  done
+}
+
+# The release compared with, built from its commit by its own make.m with
+# this run's Octave into OUT/against/dist (run in that tree, since Octave
+# takes a make.m in the current folder before one on the path); sets old
+# to that folder and the release's name (the version its dist/Contents.m
+# gives, or the tag or branch BENCH_AGAINST names) with the commit, or to
+# nothing when it cannot be built.
 old_builds() {
-  local src=$out/release-$against
-  old=
+  local want=${BENCH_AGAINST:-$against_default} src=$out/against commit name
+  old=()
   rm -rf "$src"
   mkdir -p "$src"
-  if ! git -C "$root" archive "$against_commit" | tar -x -C "$src" ||
-     ! "${octave[@]}" --eval "addpath('$src'); make('$src/dist')" \
-       > "$out/release-$against.log" 2>&1; then
-    echo "release $against's Octave builds could not be built" \
-         "(see $out/release-$against.log): no comparison"
+  if ! commit=$(git -C "$root" rev-parse --verify --quiet "$want^{commit}"); then
+    echo "BENCH_AGAINST=$want is no commit of this repository: no comparison"
     return 0
   fi
-  old="$src/dist $against"
+  if ! git -C "$root" archive "$commit" | tar -x -C "$src" ||
+     ! "${octave[@]}" --eval "cd('$src'); make('$src/dist')" \
+       > "$out/against.log" 2>&1 || ! have_builds "$src/dist"; then
+    echo "the Octave builds of $want could not be built" \
+         "(see $out/against.log): no comparison"
+    return 0
+  fi
+  name=$want
+  if [[ $commit == "$want"* ]]; then
+    name=$(sed -n 's/^% Version \([^ ]*\).*/\1/p' "$src/dist/Contents.m" | head -n 1)
+  fi
+  old=("$src/dist" "${name:-$want} (${commit:0:7})")
 }
 
 # The Octave peers, then the Octave builds of the plug-ins in the default
@@ -54,16 +79,16 @@ octave_side() {
   # on one of the two only; the report keeps the fastest of all.
   local rounds=2 round
   [ -n "${BENCH_QUICK:-}" ] && rounds=1
-  if [ -e "$plugins/tarvel.mex" ] && [ -e "$plugins/kemrin.mex" ]; then
+  if have_builds "$plugins"; then
     old_builds
     local own=("${octave[@]}" "$here/octave/project_calls.m" mex "$out/data" "$plugins"
                "$root")
     for round in $(seq "$rounds"); do
       echo "Octave builds, default environment ($round of $rounds) ..."
-      default_env "${own[@]}" "$out/octave_default.csv" $old ||
+      default_env "${own[@]}" "$out/octave_default.csv" "${old[@]}" ||
         echo "the default-environment run failed"
       echo "Octave builds, one BLAS thread ($round of $rounds) ..."
-      OPENBLAS_NUM_THREADS=1 "${own[@]}" "$out/octave_one_thread.csv" $old ||
+      OPENBLAS_NUM_THREADS=1 "${own[@]}" "$out/octave_one_thread.csv" "${old[@]}" ||
         echo "the one-thread run failed"
     done
   else
@@ -82,11 +107,11 @@ octave_side() {
 # code alone and the plain code.
 memory_side() {
   local codes=(m plain) code fn
-  if [ -e "$plugins/tarvel.mex" ] && [ -e "$plugins/kemrin.mex" ]; then
+  if have_builds "$plugins"; then
     codes=(mex threads m plain)
   fi
   echo "function,code,peak_mb,operands_mb,seconds" > "$out/memory.csv"
-  for fn in tarvel kemrin; do
+  for fn in "${names[@]}"; do
     for code in "${codes[@]}"; do
       echo "peak memory: $fn, $code ..."
       local env=(env OPENBLAS_NUM_THREADS=1)
@@ -161,6 +186,8 @@ main() {
   here=$(cd "$(dirname "$0")" && pwd)
   root=$(cd "$here/.." && pwd)
   local start=$SECONDS
+  # The plug-ins, as mex/sources.txt lists them (lines "name src...").
+  mapfile -t names < <(awk '$1 !~ /^#/ && NF { print $1 }' "$root/mex/sources.txt")
 
   mkdir -p "$out"
   out=$(cd "$out" && pwd)
@@ -180,7 +207,7 @@ main() {
   else
     echo "octave-cli not found: nothing measured in Octave"
   fi
-  rm -rf "$out/data" "$out/release-$against"
+  rm -rf "$out/data" "$out/against"
 
   if [ -n "${BENCH_ROOT:-}" ]; then
     echo "# blas none: the Octave side alone, in $BENCH_ROOT" > "$out/native.csv"

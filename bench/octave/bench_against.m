@@ -1,6 +1,6 @@
-% bench_against (cases, olddir, limit, out): the plug-ins on the path
-% against an earlier release's, copied from olddir under other names
-% (tarvel_old.mex, kemrin_old.mex) into a temporary folder: each case timed
+% bench_against (plugins, cases, olddir, limit, out): the plug-ins named in
+% plugins, on the path, against an earlier release's, copied from olddir
+% under other names (NAME_old.mex) into a temporary folder: each case timed
 % for both, their trials taken in turn (bench_turns), both called through a
 % function handle, and written to out as function,index,new,... and
 % function,index,old,... lines (the old result's maxrel against the new),
@@ -14,15 +14,15 @@
 % 16 blocks) one after the other, as a solver's sweep calls them, timed the
 % same way as one code each: sweep,0,new,... lines and the rest, the time
 % that of all twenty calls.
-function bench_against (cases, olddir, limit, out)
+function bench_against (plugins, cases, olddir, limit, out)
   tmp = tempname ();
   mkdir (tmp);
-  for fn = {"tarvel", "kemrin"}
+  for fn = plugins
     copyfile (fullfile (olddir, [fn{1} ".mex"]),
               fullfile (tmp, [fn{1} "_old.mex"]));
   endfor
   addpath (tmp);
-  for fn = {"tarvel", "kemrin"}
+  for fn = plugins
     mine = cases(strcmp ({cases.fn}, fn{1}));
     now = str2func (fn{1});
     was = str2func ([fn{1} "_old"]);

@@ -1,60 +1,53 @@
 % The BLAS thread counts worth giving the plug-ins' calls on this Octave's
 % OpenBLAS, measured for the thread rule of mex/blas_threads.h:
-%   octave-cli bench_threads.m ROOT WORK OUT_CSV [DIR_A DIR_B]
-% Builds into WORK tarvel and kemrin without any thread control (tvfree,
-% kmfree) and set_threads, then times, case by case and in one process,
-% tvfree and kmfree with the BLAS set to each of a list of thread counts,
-% tarvel at rx = 16 to 256 with rc = 2 to 32 (n = 4) and kemrin at the
-% benchmark's sizes; with DIR_A and DIR_B, also the plug-ins of those two
-% folders (copied as tv_a, km_a, tv_b, km_b), which choose their own counts,
-% and for scale tv_chain, all at the host's count. Every case alternates
-% its variants, in a fresh random order each round; each figure is the
-% fastest round. Appends to OUT_CSV lines
+%   octave-cli bench_threads.m ROOT DATA_DIR WORK OUT_CSV [DIR_A DIR_B]
+% Builds into WORK, with ROOT's make.m, each plug-in of ROOT/mex/sources.txt
+% without its thread control (NAME_free) and set_threads, then times, case
+% by case and in one process, tarvel_free and kemrin_free with the BLAS set
+% to each of a list of thread counts, on the benchmark's cases
+% (DATA_DIR/cases.txt and the operands beside it, as "bench_native data"
+% writes them); with DIR_A and DIR_B, also the plug-ins of those two
+% folders (copied as NAME_a and NAME_b), which choose their own counts,
+% and for scale tv_chain at rx1 >= 64, all at the host's count. Every case
+% alternates its variants, in a fresh random order each round; each figure
+% is the fastest round. Appends to OUT_CSV lines
 % fn,rx1,rc1,n_or_q1,rc2_or_q2,rx2,flops,variant,us, where variant is a
 % thread count, a, b or chain (us the time of one call), or maxrel (us
-% then the largest difference between tvfree's results on one thread and
-% on the host's count, relative to the largest element). BENCH_QUICK set:
-% fewer rounds and cases; BENCH_RX="64 128" only those rx; BENCH_KEMRIN=0
-% no kemrin.
+% then the largest difference between tarvel_free's results on one thread
+% and on the host's count, relative to the largest element). BENCH_QUICK
+% set: fewer rounds, and of the cases tarvel's with n = 4 and kemrin's
+% without 16 x 16 blocks; BENCH_RX="64 128" only tarvel's cases with those
+% rx1; BENCH_KEMRIN=0 no kemrin.
 addpath (fileparts (mfilename ("fullpath")));
 args = argv ();
 root = args{1};
-work = args{2};
-outfile = args{3};
+datadir = args{2};
+work = args{3};
+outfile = args{4};
 dirs = {};
-if (numel (args) >= 5)
-  dirs = args(4:5);
+if (numel (args) >= 6)
+  dirs = args(5:6);
 endif
 quick = ! isempty (getenv ("BENCH_QUICK"));
 
-if (! exist (work, "dir"))
-  mkdir (work);
-endif
-% The plug-ins as make.m builds them for this Octave, but without
-% -DBLAS_THREADS, so that the count set beforehand is the one they run on.
-libs = {};
-for v = {"LAPACK_LIBS", "BLAS_LIBS", "FLIBS"}
-  libs = [libs, strsplit(strtrim (mkoctfile ("-p", v{1})))];
+% The plug-ins as make.m builds them for this Octave, but without their
+% thread control, so that the count set beforehand is the one they run on.
+% ROOT's make.m, run in ROOT, since Octave takes a make.m in the current
+% folder before one on the path.
+[plugins, sources] = bench_plugins (root);
+here = pwd ();
+cd (root);
+for k = 1:numel (plugins)
+  make (work, [plugins{k} "_free"], sources{k}{:}, "-nothreads");
 endfor
-libs = libs(! cellfun (@isempty, libs));
-map = ["-Wl,--version-script=" fullfile(root, "mex", "octave.map")];
-builds = {"tvfree", {"mex/tarvel.cpp", "kernels/tarvel_kernel.cpp"}
-          "kmfree", {"mex/kemrin.cpp", "kernels/kemrin_kernel.cpp"}
-          "set_threads", {"bench/octave/set_threads.cpp"}};
-for b = 1:rows (builds)
-  src = cellfun (@(s) fullfile (root, s), builds{b, 2}, "UniformOutput", false);
-  [text, status] = mkoctfile ("--mex", "-DOCTAVE_MEX", "-DTILED_TRANSPOSE", "-s",
-                              map, "-o",
-                              fullfile (work, [builds{b, 1} ".mex"]), src{:},
-                              libs{:});
-  if (status != 0)
-    error ("bench_threads: building %s failed: %s", builds{b, 1}, text);
-  endif
-endfor
-names = {"tv_a", "km_a"; "tv_b", "km_b"};
+make (work, "set_threads", "bench/octave/set_threads.cpp");
+cd (here);
+variants = {"a", "b"}(1:numel (dirs));
 for d = 1:numel (dirs)
-  copyfile (fullfile (dirs{d}, "tarvel.mex"), fullfile (work, [names{d, 1} ".mex"]));
-  copyfile (fullfile (dirs{d}, "kemrin.mex"), fullfile (work, [names{d, 2} ".mex"]));
+  for k = 1:numel (plugins)
+    copyfile (fullfile (dirs{d}, [plugins{k} ".mex"]),
+              fullfile (work, [plugins{k} "_" variants{d} ".mex"]));
+  endfor
 endfor
 addpath (work);
 
@@ -143,67 +136,49 @@ function row (out, fn, e, flops, label, us)
   fflush (out);
 endfunction
 
-rand ("seed", 7);
-rxs = [16 32 64 96 120 128 192 250 256];
-rcs = [2 4 8 16 32];
+% The cases of the benchmark's table that this run takes.
+cases = bench_cases (datadir);
+take = true (size (cases));
+tv = strcmp ({cases.fn}, "tarvel");
 if (quick)
-  rxs = [16 64 128 256];
-  rcs = [2 8 32];
+  ext = vertcat (cases.e);
+  take &= ! tv | ext(:, 3)' == 4;
+  take &= tv | ext(:, 3)' != 16;
 endif
 if (! isempty (getenv ("BENCH_RX")))
-  rxs = str2num (getenv ("BENCH_RX"));
+  take &= ! tv | arrayfun (@(c) any (c.e(1) == str2num (getenv ("BENCH_RX"))), cases);
 endif
-n = 4;
-for rx = rxs
-  for rc = rcs
-    A = rand (rx, rx, rc) - 0.5;
-    C = rand (rc, n, rc) - 0.5;
-    x = rand (rx, n, rx) - 0.5;
-    flops = 2 * n * (rx^3 * rc + rx^2 * rc^2 + rx^3 * rc);
-    h = cellfun (@str2func, names(1:numel (dirs), 1), "uniformoutput", false);
-    [fs, labels] = codes (counts, @() tvfree(A, C, x),
-                          cellfun (@(f) @() f(A, C, x), h, "uniformoutput", false));
-    if (rx >= 64)
-      fs{end+1} = {0, @() tv_chain(A, C, x, 1)};
-      labels{end+1} = "chain";
-    endif
-    best = alternate (fs, host);
-    for k = 1:numel (fs)
-      row (out, "tarvel", [rx rc n rc rx], flops, labels{k}, best(k) * 1e6);
-    endfor
+if (strcmp (getenv ("BENCH_KEMRIN"), "0"))
+  take &= tv;
+endif
+
+for c = cases(take)
+  v = bench_operands (c);
+  free = str2func ([c.fn "_free"]);
+  builds = cellfun (@(d) str2func ([c.fn "_" d]), variants, "uniformoutput", false);
+  % kemrin's blocks go one after the other, so only a few counts matter.
+  k = counts;
+  if (! strcmp (c.fn, "tarvel"))
+    k = kcounts;
+  endif
+  [fs, labels] = codes (k, @() free (v{:}),
+                        cellfun (@(f) @() f (v{:}), builds, "uniformoutput", false));
+  if (strcmp (c.fn, "tarvel") && c.e(1) >= 64)
+    fs{end+1} = {0, @() tv_chain(v{:}, 1)};
+    labels{end+1} = "chain";
+  endif
+  best = alternate (fs, host);
+  for j = 1:numel (fs)
+    row (out, c.fn, c.e, c.flops, labels{j}, best(j) * 1e6);
+  endfor
+  if (strcmp (c.fn, "tarvel"))
     % How far the host's count moves the result from one thread's.
     set_threads (1);
-    Y1 = tvfree (A, C, x);
+    Y1 = free (v{:});
     set_threads (host);
-    Yh = tvfree (A, C, x);
-    row (out, "tarvel", [rx rc n rc rx], flops, "maxrel",
+    Yh = free (v{:});
+    row (out, c.fn, c.e, c.flops, "maxrel",
          max (abs (Yh(:) - Y1(:))) / max (abs (Y1(:))));
-  endfor
-endfor
-
-% kemrin at the benchmark's sizes, diagonally dominant blocks.
-rx1s = [2 8 32 128];
-if (strcmp (getenv ("BENCH_KEMRIN"), "0"))
-  rx1s = [];
-endif
-for rx1 = rx1s
-  for rc1 = [2 8]
-    for q = [4 16 64]
-      if (quick && q == 16)
-        continue;
-      endif
-      A = rand (rx1, rx1, rc1) + repmat (rx1 * eye (rx1), [1 1 rc1]);
-      C = rand (rc1, q, q) + 1;
-      r = rand (rx1, q, q);
-      flops = q * q * (2 * rx1^2 * rc1 + 2/3 * rx1^3 + 3/2 * rx1^2 - rx1/6);
-      h = cellfun (@str2func, names(1:numel (dirs), 2), "uniformoutput", false);
-      [fs, labels] = codes (kcounts, @() kmfree(A, C, r),
-                            cellfun (@(f) @() f(A, C, r), h, "uniformoutput", false));
-      best = alternate (fs, host);
-      for k = 1:numel (fs)
-        row (out, "kemrin", [rx1 rc1 q q 0], flops, labels{k}, best(k) * 1e6);
-      endfor
-    endfor
-  endfor
+  endif
 endfor
 fclose (out);

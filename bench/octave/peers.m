@@ -15,16 +15,17 @@ datadir = args{1};
 plugdir = args{2};
 outfile = args{3};
 
-have = false;
-if (exist (fullfile (plugdir, "tarvel.mex"), "file") &&
-    exist (fullfile (plugdir, "kemrin.mex"), "file"))
+% The Octave builds of every plug-in of mex/sources.txt, or none.
+plugins = bench_plugins ();
+have = all (cellfun (@(fn) exist (fullfile (plugdir, [fn ".mex"]), "file"), plugins));
+if (have)
   addpath (plugdir);
-  have = exist ("tarvel") == 3 && exist ("kemrin") == 3;
+  have = all (cellfun (@(fn) exist (fn) == 3, plugins));
 endif
 
 where = "none";
 if (have)
-  where = which ("tarvel");
+  where = which (plugins{1});
 endif
 [~, ~, loadavg] = bench_status ();
 out = fopen (outfile, "w");

@@ -1,6 +1,7 @@
-% What an Octave user gets from this project: the per-call time of tarvel
-% and kemrin as the user's path finds them, on the operands the native
-% benchmarks use, and what loading them does to the process.
+% What an Octave user gets from this project: the per-call time of each
+% plug-in that mex/sources.txt lists, as the user's path finds it, on the
+% operands the native benchmarks use, and what loading it does to the
+% process.
 %   octave-cli project_calls.m MODE DATA_DIR PLUGIN_DIR ROOT OUT_CSV [OLD_DIR NAME]
 % MODE mex: the Octave builds of the plug-ins in PLUGIN_DIR. MODE m: the .m
 % code alone, ROOT/dist/tarvel.m, ROOT/dist/kemrin.m and ROOT/dist/private
@@ -18,8 +19,8 @@
 % its line says function,index,skipped,us,0 with the expected time.
 %
 % OLD_DIR, given with MODE mex, holds the Octave builds of release NAME
-% ("# against NAME"). Their copies, renamed tarvel_old.mex and
-% kemrin_old.mex, are then timed in this same process against the plug-ins
+% ("# against NAME"). Their copies, renamed NAME_old.mex after each
+% plug-in, are then timed in this same process against the plug-ins
 % of PLUGIN_DIR, case by case in turn and both through a function handle,
 % with tarvel's plain chain tv_chain beside them, after everything above,
 % so that what they load changes none of the probes; then the sweep, tarvel
@@ -37,6 +38,7 @@ if (numel (args) >= 7)
   olddir = args{6};
   against = args{7};
 endif
+plugins = bench_plugins (root);
 limit = 10;
 if (! isempty (getenv ("BENCH_QUICK")))
   limit = 3;
@@ -59,19 +61,16 @@ env = sprintf ("OPENBLAS_NUM_THREADS=%s OMP_NUM_THREADS=%s",
 [~, ~, loadavg] = bench_status ();
 out = fopen (outfile, "a");
 fprintf (out, "# octave %s\n# env %s\n# code %s%s\n# load %.2f\n", version (),
-         env, fullfile (where, "tarvel"), ext, loadavg);
+         env, fullfile (where, plugins{1}), ext, loadavg);
 fprintf (out, "function,index,call,us,maxrel\n");
 
 cases = bench_cases (datadir);
-for fn = {"tarvel", "kemrin"}
+% Each function's plain code, which its results are checked against.
+plain = struct ("tarvel", @tv_chain, "kemrin", @km_loop);
+for fn = plugins
   mine = cases(strcmp ({cases.fn}, fn{1}));
-  if (strcmp (fn{1}, "tarvel"))
-    own = @(a, b, c, reps) bench_own ("tarvel", a, b, c, reps);
-    peer = @tv_chain;
-  else
-    own = @(a, b, c, reps) bench_own ("kemrin", a, b, c, reps);
-    peer = @km_loop;
-  endif
+  own = @(a, b, c, reps) bench_own (fn{1}, a, b, c, reps);
+  peer = plain.(fn{1});
   [threads, vm] = bench_status ();
   fprintf (out, "# probe %s before %d %d\n", fn{1}, threads, vm);
   % The implementation meant must be the one that runs.
@@ -105,7 +104,7 @@ for fn = {"tarvel", "kemrin"}
 endfor
 if (! isempty (olddir))
   fprintf (out, "# against %s\n", against);
-  bench_against (cases, olddir, limit, out);
+  bench_against (plugins, cases, olddir, limit, out);
 endif
 fclose (out);
 if (! isempty (tmp))

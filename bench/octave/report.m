@@ -26,6 +26,8 @@ if (! in.native.have)
   error ("report: no %s", fullfile (out, "native.csv"));
 endif
 R = arrayfun (@(c) make_row (c, in), bench_cases (out))';
+% The functions, in the order of the list of cases.
+fns = unique ({R.fn}, "stable");
 isT = strcmp ({R.fn}, "tarvel")';
 rate = @(n, us) 2 * n^3 / us / 1e3;
 peak = rate (2000, at (in.native, "peak", 2000, "dgemm")(1));
@@ -40,7 +42,7 @@ printf ("peak: dgemm 2000x2000, one thread: %s GFLOP/s (256: %s, 64: %s)\n", sho
         show (rate (256, at (in.native, "peak", 256, "dgemm")(1)), "%.1f"),
         show (rate (64, at (in.native, "peak", 64, "dgemm")(1)), "%.1f"));
 
-for fn = {"tarvel", "kemrin"}
+for fn = fns
   F = R(strcmp ({R.fn}, fn{1}));
   printf ("\n%s: the native call against its floor; the peers and the Octave builds in Octave\n", fn{1});
   table (F, {"case", "floor_us", "call_us", "c/f", "host_us", "GFLOP/s", "peak", "peer_us", ...
@@ -60,7 +62,7 @@ endfor
 printf ("\nThreads and address space (VmSize MiB) of the octave-cli process: before / first / runs\n");
 for env = {"octave_default", "octave_one"}
   p = key_all (in.(env{1}), "probe");
-  for fn = {"tarvel", "kemrin"}
+  for fn = fns
     s = {};
     for stage = {"before", "first", "runs"}
       k = find (strncmp (p, [fn{1} " " stage{1} " "], numel ([fn{1} stage{1}]) + 2), 1);
@@ -75,10 +77,11 @@ for env = {"octave_default", "octave_one"}
   endfor
 endfor
 
-% The release the builds were timed against, and the sweep (not a case:
-% a row of its own for the targets).
-was = strtok ([key_all(in.octave_default, "against"), key_all(in.octave_one, "against"), ...
-               {"the release before"}]{1});
+% The release the builds were timed against (the first word of its key,
+% its name), and the sweep (not a case: a row of its own for the targets).
+was = [cellfun(@strtok, [key_all(in.octave_default, "against"), ...
+                         key_all(in.octave_one, "against")], "uniformoutput", false), ...
+       {"the earlier release"}]{1};
 S = R(1);
 for f = fieldnames (S)'
   S.(f{1}) = NaN;
@@ -191,7 +194,7 @@ fclose (fid);
 fid = fopen (fullfile (out, "plot.dat"), "w");
 series = {"call", "plug-in (test host)"; "oct_one", "plug-in (Octave)";
           "peer", "fastest Octave peer"; "mcode", "fallback .m code"};
-for fn = {"tarvel", "kemrin"}
+for fn = fns
   for s = series'
     fprintf (fid, "# %s %s\n", fn{1}, s{2});
     fl = col (R, "flops", fn{1});
@@ -213,7 +216,7 @@ fprintf (fid, "# caption %s, %s cores; Octave %s; %s\n", or_unknown (key_of (in.
          or_unknown (key_of (in.machine, "cores")), or_unknown (key_of (in.peers, "octave")),
          or_unknown (key_of (in.machine, "date")));
 fprintf (fid, "# caption BLAS: %s\n", or_unknown (key_of (in.peers, "blas")));
-for fn = {"tarvel", "kemrin"}
+for fn = fns
   fprintf (fid, "# %s: x one_thread default label\n", fn{1});
   F = R(strcmp ({R.fn}, fn{1}));
   for k = 1:numel (F)
