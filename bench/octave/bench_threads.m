@@ -19,6 +19,7 @@
 % without 16 x 16 blocks; BENCH_RX="64 128" only tarvel's cases with those
 % rx1; BENCH_KEMRIN=0 no kemrin.
 addpath (fileparts (mfilename ("fullpath")));
+addpath (fullfile (fileparts (mfilename ("fullpath")), "..", "..", "tests", "shared"));
 args = argv ();
 root = args{1};
 datadir = args{2};
@@ -34,7 +35,7 @@ quick = ! isempty (getenv ("BENCH_QUICK"));
 % thread control, so that the count set beforehand is the one they run on.
 % ROOT's make.m, run in ROOT, since Octave takes a make.m in the current
 % folder before one on the path.
-[plugins, sources] = bench_plugins (root);
+[plugins, sources] = plugin_names (root);
 here = pwd ();
 cd (root);
 for k = 1:numel (plugins)

@@ -9,6 +9,7 @@
 % the results are checked against) and # load. The plug-ins themselves are
 % timed by project_calls.m.
 addpath (fileparts (mfilename ("fullpath")));
+addpath (fullfile (fileparts (mfilename ("fullpath")), "..", "..", "tests", "shared"));
 
 args = argv ();
 datadir = args{1};
@@ -16,7 +17,7 @@ plugdir = args{2};
 outfile = args{3};
 
 % The Octave builds of every plug-in of mex/sources.txt, or none.
-plugins = bench_plugins ();
+plugins = plugin_names ();
 have = all (cellfun (@(fn) exist (fullfile (plugdir, [fn ".mex"]), "file"), plugins));
 if (have)
   addpath (plugdir);

@@ -38,7 +38,6 @@ if (numel (args) >= 7)
   olddir = args{6};
   against = args{7};
 endif
-plugins = bench_plugins (root);
 limit = 10;
 if (! isempty (getenv ("BENCH_QUICK")))
   limit = 3;
@@ -47,6 +46,7 @@ endif
 % The implementation under test first on the path, as the Octave tests
 % put it there (use_host, shared with them).
 addpath (fullfile (root, "tests", "shared"));
+plugins = plugin_names (root);
 tmp = use_host (mode, plugdir, root);
 if (strcmp (mode, "mex"))
   where = plugdir;

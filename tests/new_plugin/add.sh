@@ -74,7 +74,7 @@ git -C "$tree" -c user.name=test -c user.email=test@invalid commit -qm twice
 # The release: both CMake builds, the zip and the package.
 out=$work/release
 rm -rf "$out"
-sh -c "'$tree/packaging/release.sh' '$out' '$work/build'" > "$work/release.log" 2>&1 ||
+"$tree/packaging/release.sh" "$out" "$work/build" > "$work/release.log" 2>&1 ||
   { tail -30 "$work/release.log"; fail "the release build failed (log: $work/release.log)"; }
 lin=$work/build/linux
 for f in "$lin/dist/twice.mexa64" "$work/build/win/dist/twice.mexw64"; do
@@ -105,5 +105,5 @@ octave-cli --norc --quiet --no-history --eval "
   ok = exist('twice') == 3 && isequal(twice(x), 2 * x);
   printf('twice in Octave: %s\n', which('twice'));
   exit(~ok);" > "$work/octave.log" 2>&1 || { cat "$work/octave.log"; fail "make.m's twice.mex in Octave"; }
-cat "$work/octave.log" | tail -1
+tail -n 1 "$work/octave.log"
 echo "PASS: a plug-in added as docs/conventions.md says builds and ships everywhere"
